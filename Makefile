@@ -1,0 +1,70 @@
+# Front door of the project: every target installs what it needs first.
+#   make run     build and start the game
+#   make test    build and run every test   (SANITIZE=1: address + UB sanitizers)
+#   make bench   optimised build, every benchmark
+#   make deps    install the Debian packages and the font assets
+
+SHELL := /bin/bash
+.DEFAULT_GOAL := run
+
+JOBS ?= $(shell nproc)
+SANITIZE ?= 0
+
+ifeq ($(SANITIZE),1)
+  PRESET := asan
+else
+  PRESET := dev
+endif
+BUILD_DIR := build/$(PRESET)
+
+# Every package the build, the tests and the tools need, named explicitly so a bare
+# Debian 12 machine gets everything from here.
+DEB_PACKAGES := \
+  make g++ clang clang-14 libclang-rt-14-dev cmake ninja-build pkg-config clang-format \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  libsdl2-dev libsdl2-image-dev libepoxy-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri \
+  libfreetype-dev libharfbuzz-dev libfontconfig-dev fontconfig fonts-liberation \
+  libutf8proc-dev nlohmann-json3-dev libboost-dev libssl-dev openssl ca-certificates \
+  libpng-dev nodejs
+
+RIGHTEOUS_VERSION := 0.4.1
+RIGHTEOUS_TTF := assets/fonts/Righteous-Regular.ttf
+RIGHTEOUS_LICENSE := assets/fonts/Righteous-OFL.txt
+
+.PHONY: deps packages fonts configure build test run bench format format-check clean
+
+deps: packages fonts
+
+packages:
+	@bash tools/install-packages.sh $(DEB_PACKAGES)
+
+fonts: $(RIGHTEOUS_TTF)
+
+$(RIGHTEOUS_TTF): | packages
+	@bash tools/fetch-righteous.sh $(RIGHTEOUS_VERSION) $(RIGHTEOUS_TTF) $(RIGHTEOUS_LICENSE)
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+
+test: build
+	@ctest --preset $(PRESET) -j $(JOBS)
+
+run: build
+	@bash tools/run-game.sh $(BUILD_DIR)
+
+bench: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+	@bash tools/run-benchmarks.sh build/release
+
+format:
+	@git ls-files '*.h' '*.cpp' | xargs -r clang-format -i
+
+format-check:
+	@git ls-files '*.h' '*.cpp' | xargs -r clang-format --dry-run --Werror
+
+clean:
+	rm -rf build
