@@ -14,6 +14,8 @@ std::string ToString(Player player) {
     return std::to_string(static_cast<std::int32_t>(player));
 }
 
-std::ostream& operator<<(std::ostream& out, Player player) { return out << ToString(player); }
+std::ostream& operator<<(std::ostream& out, Player player) {
+    return out << ToString(player);
+}
 
 } // namespace Zarvek::Core
