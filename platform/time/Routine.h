@@ -32,7 +32,8 @@ class RoutineState;
 // not know how to resume fails to compile.
 //
 // Awaiting a Routine value directly starts it on the awaiting routine's host as a nested
-// routine: the parent resumes when the child ends, and stopping the parent stops the child.
+// routine, much like a call: the parent resumes when the child ends, an exception escaping
+// the child is rethrown at the parent's `co_await`, and stopping the parent stops the child.
 // Awaiting a handle only waits; the awaited routine lives on independently.
 class Routine {
 public:
@@ -53,7 +54,7 @@ private:
 
     private:
         Wait _wait;
-        std::uint64_t _startPass = 0;
+        std::uint64_t _startFrame = 0;
         double _startTime = 0.0;
     };
 
@@ -61,8 +62,8 @@ private:
     class HandleAwaiter final : public RoutineWaitCondition {
     public:
         explicit HandleAwaiter(RoutineHandle handle) : _handle(std::move(handle)) {}
-        bool await_ready() const { return !_handle.IsRunning(); }
-        void await_suspend(Frame frame);
+        bool await_ready() const noexcept { return false; }
+        bool await_suspend(Frame frame);
         void await_resume() const noexcept {}
         void Begin(const RoutineScheduler&) override {}
         bool IsOver(const RoutineScheduler&) const override { return !_handle.IsRunning(); }
@@ -76,21 +77,22 @@ private:
     // holds a Routine).
     class NestedAwaiter;
 
-    // Waits for a future's value; resumes in the first frame after it is ready.
+    // Waits for a future's value; resumes in the first frame after it is ready (at once when
+    // it already is).
     template <class T> class FutureAwaiter final : public RoutineWaitCondition {
     public:
         explicit FutureAwaiter(Future<T> future) : _future(std::move(future)) {}
-        bool await_ready() const { return _future.IsReady(); }
-        void await_suspend(Frame frame) { Routine::Suspend(frame, *this); }
+        bool await_ready() const noexcept { return false; }
+        bool await_suspend(Frame frame) { return Routine::SuspendUnless(frame, *this, _future.IsReady()); }
         T await_resume() const { return _future.Get(); }
-        void Begin(const RoutineScheduler& scheduler) override { _startPass = Routine::PassOf(scheduler); }
+        void Begin(const RoutineScheduler& scheduler) override { _startFrame = Routine::FrameOf(scheduler); }
         bool IsOver(const RoutineScheduler& scheduler) const override {
-            return Routine::PassOf(scheduler) > _startPass && _future.IsReady();
+            return Routine::FrameOf(scheduler) > _startFrame && _future.IsReady();
         }
 
     private:
         Future<T> _future;
-        std::uint64_t _startPass = 0;
+        std::uint64_t _startFrame = 0;
     };
 
 public:
@@ -114,6 +116,7 @@ public:
     private:
         friend class Routine;
         friend class RoutineScheduler;
+        friend class RoutineState;
 
         RoutineState* _state = nullptr;
         std::exception_ptr _error;
@@ -137,7 +140,14 @@ private:
 
     // Shared by the awaiters: registers `condition` as what the suspending frame waits for.
     static void Suspend(Frame frame, RoutineWaitCondition& condition);
-    static std::uint64_t PassOf(const RoutineScheduler& scheduler);
+    // For waits that may already be over: continue at once when `over`, except that a
+    // routine stopped during this step always suspends here, to be destroyed. (Awaiters
+    // therefore never report ready early: every co_await is a point where a stop lands.)
+    static bool SuspendUnless(Frame frame, RoutineWaitCondition& condition, bool over);
+    static std::uint64_t FrameOf(const RoutineScheduler& scheduler);
+    static RoutineState* StateOf(Frame frame) { return frame.promise()._state; }
+    static void StopRoutine(const RoutineHandle& handle);
+    static void RouteErrors(const RoutineHandle& handle, std::exception_ptr* sink);
 
     Frame _frame;
 };
@@ -152,7 +162,7 @@ public:
     ~NestedAwaiter();
     bool await_ready() const noexcept { return false; }
     bool await_suspend(Frame frame);
-    void await_resume() const noexcept {}
+    void await_resume() const;
     void Begin(const RoutineScheduler&) override {}
     bool IsOver(const RoutineScheduler&) const override { return !_handle.IsRunning(); }
     bool FollowsRoutineEnds() const override { return true; }
@@ -160,6 +170,8 @@ public:
 private:
     Routine _child;
     RoutineHandle _handle;
+    // Filled by the scheduler when the child fails in a later step.
+    std::exception_ptr _childError;
 };
 
 inline Routine::NestedAwaiter Routine::promise_type::await_transform(Routine&& child) const {

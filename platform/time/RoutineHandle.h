@@ -23,6 +23,7 @@ public:
 
 private:
     friend class RoutineScheduler;
+    friend class RoutineHost;
     friend class Routine;
 
     explicit RoutineHandle(std::weak_ptr<RoutineState> state) : _state(std::move(state)) {}

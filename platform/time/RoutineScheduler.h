@@ -22,15 +22,17 @@ class RoutineState;
 // - Routines are resumed in the order they were started, each at most once for its own
 //   waits. A routine started during the pass runs its first step at once (inside Start)
 //   and is not resumed again in the same pass.
-// - A timed wait that began at time t0 is over in the first later pass in which
-//   clock time - t0 >= seconds - TimeEpsilon. The tolerance absorbs float rounding of the
+// - Every wait lasts at least until the next frame (the clock's FrameCount must have moved
+//   on since the wait began). A timed wait that began at time t0 is over in the first later
+//   frame in which clock time - t0 >= seconds - TimeEpsilon. The tolerance absorbs float rounding of the
 //   deltas: with a fixed 1/60 s delta a 0.45 s wait ends on exactly the 27th frame.
 // - A routine awaiting another routine resumes right after that one ends, in the same pass
 //   (the one case where a routine may run more than one step in a frame). A routine that
 //   ends outside a pass (it was stopped from an event callback) releases its waiters at the
 //   next pass.
 // - An exception escaping a routine ends that routine and is rethrown from ResumeAll (or
-//   from RoutineHost::Start when it escapes the first step). Routines not yet resumed in
+//   from RoutineHost::Start when it escapes the first step; for a nested routine awaited
+//   directly, at the parent's `co_await`, and from there on by the same rule). Routines not yet resumed in
 //   that pass are resumed by the next call. Nothing is swallowed: the game writes no log,
 //   so an unhandled failure should reach the frame loop.
 class RoutineScheduler {
@@ -46,8 +48,6 @@ public:
     void ResumeAll();
 
     const FrameClock& Clock() const { return _clock; }
-    // Number of ResumeAll calls begun so far.
-    std::uint64_t PassCount() const { return _pass; }
     // Routines of all hosts that have not ended or been stopped.
     std::size_t RunningCount() const;
 
@@ -69,9 +69,9 @@ private:
     const FrameClock& _clock;
     // Start order; ended entries are removed at the end of each pass.
     std::vector<std::shared_ptr<RoutineState>> _routines;
-    std::uint64_t _pass = 0;
     // Bumped whenever a routine ends, so a pass notices that waiters may be released.
     std::uint64_t _endings = 0;
+    std::uint64_t _releasedEndings = 0;
     bool _resuming = false;
     int _hostCount = 0;
 };
