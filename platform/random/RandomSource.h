@@ -32,6 +32,11 @@ public:
     // The next raw 32-bit output.
     std::uint32_t NextUInt32() { return static_cast<std::uint32_t>(_engine()); }
 
+    // The mappings behind Value() and Range(float, float), exposed so their ends can be
+    // checked: 0 maps to 0 and 2^32 - 1 to exactly 1; unit 0 maps to a and 1 to b.
+    static float ToUnit(std::uint32_t bits);
+    static float ToRange(float a, float b, float unit);
+
 private:
     std::mt19937 _engine;
 };
