@@ -1,6 +1,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -567,6 +568,97 @@ TEST_F(RoutineTest, VoidFutureCanBeAwaited) {
     promise.SetValue();
     Frame();
     EXPECT_TRUE(done);
+}
+
+// --- Mixed use -------------------------------------------------------------------------------
+
+// Many routines starting, nesting, awaiting and stopping each other at random from inside
+// their steps. Run under the sanitizers, this is where lifetime mistakes surface; the
+// invariants checked here are that every frame is destroyed exactly once and that the
+// counts agree with the handles.
+struct Chaos {
+    RoutineHost* host;
+    std::mt19937 random{1234u};
+    std::vector<RoutineHandle> handles;
+    int alive = 0;
+    int created = 0;
+
+    int Roll(int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
+};
+
+struct Counted {
+    Chaos* chaos;
+    explicit Counted(Chaos* c) : chaos(c) {
+        ++chaos->alive;
+        ++chaos->created;
+    }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+    ~Counted() { --chaos->alive; }
+};
+
+Routine ChaosRoutine(Chaos* chaos, int depth) {
+    const Counted counted(chaos);
+    for (int step = 0; step < 6; ++step) {
+        switch (chaos->Roll(9)) {
+        case 0:
+            if (depth < 4 && chaos->created < 3000) {
+                co_await ChaosRoutine(chaos, depth + 1);
+            }
+            break;
+        case 1:
+            if (chaos->created < 3000) {
+                chaos->handles.push_back(chaos->host->Start(ChaosRoutine(chaos, depth + 1)));
+            }
+            break;
+        case 2:
+            if (!chaos->handles.empty()) {
+                chaos->host->Stop(chaos->handles[static_cast<std::size_t>(
+                    chaos->Roll(static_cast<int>(chaos->handles.size())))]);
+            }
+            break;
+        case 3:
+            if (!chaos->handles.empty()) {
+                co_await chaos
+                    ->handles[static_cast<std::size_t>(chaos->Roll(static_cast<int>(chaos->handles.size())))];
+            }
+            break;
+        case 4:
+            if (chaos->Roll(20) == 0) {
+                chaos->host->StopAll();
+            }
+            break;
+        case 5:
+            co_await WaitSeconds(0.05f * static_cast<float>(chaos->Roll(4)));
+            break;
+        default:
+            co_await NextFrame();
+            break;
+        }
+    }
+}
+
+TEST_F(RoutineTest, RandomNestingAndStoppingKeepsFramesAndCountsConsistent) {
+    Chaos chaos;
+    {
+        RoutineHost chaosHost(scheduler);
+        chaos.host = &chaosHost;
+        for (int frame = 0; frame < 300; ++frame) {
+            if (frame % 5 == 0) {
+                chaos.handles.push_back(chaosHost.Start(ChaosRoutine(&chaos, 0)));
+            }
+            Frame();
+            std::size_t running = 0;
+            for (const RoutineHandle& h : chaos.handles) {
+                running += h.IsRunning() ? 1 : 0;
+            }
+            ASSERT_LE(running, chaosHost.RunningCount());
+            ASSERT_EQ(static_cast<std::size_t>(chaos.alive), chaosHost.RunningCount());
+        }
+        EXPECT_GT(chaos.created, 100);
+    }
+    EXPECT_EQ(chaos.alive, 0);
+    EXPECT_EQ(scheduler.RunningCount(), 0u);
 }
 
 } // namespace
