@@ -16,7 +16,6 @@
 #include <iterator>
 #include <limits>
 #include <optional>
-#include <sstream>
 
 namespace Zarvek::Platform {
 

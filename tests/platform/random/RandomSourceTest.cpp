@@ -70,6 +70,7 @@ TEST(RandomSource, DefaultConstructedSourcesDiffer) {
 
 // --- Integer ranges ----------------------------------------------------------------------------
 
+// Bounds of one integer range row.
 struct IntCase {
     const char* name;
     int a;
@@ -124,6 +125,7 @@ TEST(RandomSource, UnitMappingReachesBothEnds) {
     EXPECT_EQ(RandomSource::ToRange(-3.3f, 1.0e-3f, 1.0f), 1.0e-3f);
 }
 
+// Bounds of one float range row.
 struct FloatCase {
     const char* name;
     float a;

@@ -106,8 +106,10 @@ TEST_F(PreferenceStoreTest, DeletedKeyStaysDeletedAfterSave) {
     EXPECT_FALSE(store.HasKey("drop"));
 }
 
+// The type a row of the read table writes its value as.
 enum class Stored { Int, Float, String };
 
+// One row of the read table: a stored value and what each typed getter returns for it.
 struct ReadCase {
     const char* name;
     Stored type;
@@ -187,6 +189,7 @@ TEST_F(PreferenceStoreTest, InvalidUtf8StringIsSavedWithReplacementCharacters) {
 
 // --- Bad files ------------------------------------------------------------------------------
 
+// A file the store must refuse to trust, with the bytes it contains.
 struct BadFileCase {
     const char* name;
     const char* contents;

@@ -8,6 +8,7 @@
 namespace Zarvek::Platform {
 namespace {
 
+// One raw delta and time scale with the deltas the clock must report for them.
 struct AdvanceCase {
     const char* name;
     float raw;

@@ -137,6 +137,7 @@ TEST_F(RoutineTest, RoutineStartedDuringAPassRunsItsFirstStepThereAndTheRestNext
     EXPECT_THAT(log, ElementsAre("child:start", "spawner:after-start", "child:end"));
 }
 
+// One row of the wait table: frame delta, time scale, the wait, and the frame it ends on.
 struct WaitCase {
     const char* name;
     float delta;
@@ -576,6 +577,8 @@ TEST_F(RoutineTest, VoidFutureCanBeAwaited) {
 // their steps. Run under the sanitizers, this is where lifetime mistakes surface; the
 // invariants checked here are that every frame is destroyed exactly once and that the
 // counts agree with the handles.
+// Shared state of the random routines below: the host they run on, the handles they have
+// seen, and how many of their frames exist.
 struct Chaos {
     RoutineHost* host;
     std::mt19937 random{1234u};
@@ -586,6 +589,7 @@ struct Chaos {
     int Roll(int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
 };
 
+// Counts one live ChaosRoutine frame.
 struct Counted {
     Chaos* chaos;
     explicit Counted(Chaos* c) : chaos(c) {
