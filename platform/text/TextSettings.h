@@ -15,8 +15,8 @@ struct TextSettings {
     float size = 14.0f;         // canvas units
     bool bold = false;
     Alignment alignment = Alignment::UpperLeft;
-    bool wrap = true;      // off: lines break only at explicit line breaks
-    bool richText = true;  // <color=#RRGGBB> ... </color> tags (also #RRGGBBAA)
+    bool wrap = true;     // off: lines break only at explicit line breaks
+    bool richText = true; // <color=#RRGGBB> ... </color> tags (also #RRGGBBAA)
     float lineSpacing = 1.0f;
     Color color = Color::White();
 
