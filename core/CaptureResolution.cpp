@@ -34,10 +34,24 @@ CaptureResolution::CaptureResolution(Core::Axis axis, const std::array<Pos, 3>& 
 }
 
 std::string CaptureResolution::ToString() const {
-    const auto cell = [](Pos p) { return "(" + std::to_string(p.R) + "," + std::to_string(p.C) + ")"; };
-    const std::string side = _direction.has_value() ? Core::ToString(*_direction) : "bare";
-    return Core::ToString(_axis) + " " + side + " " + cell(_crossed[0]) + ".." +
-           cell(_crossed[_crossed.Count() - 1]) + " " + std::to_string(_score);
+    // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on long chains of operator+.
+    const auto cell = [](std::string& out, Pos p) {
+        out += '(';
+        out += std::to_string(p.R);
+        out += ',';
+        out += std::to_string(p.C);
+        out += ')';
+    };
+    std::string text = Core::ToString(_axis);
+    text += ' ';
+    text += _direction.has_value() ? Core::ToString(*_direction) : std::string("bare");
+    text += ' ';
+    cell(text, _crossed[0]);
+    text += "..";
+    cell(text, _crossed[_crossed.Count() - 1]);
+    text += ' ';
+    text += std::to_string(_score);
+    return text;
 }
 
 std::ostream& operator<<(std::ostream& out, const CaptureResolution& r) {

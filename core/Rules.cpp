@@ -116,7 +116,8 @@ std::pair<std::int32_t, AxisSelection> Rules::Evaluate(const Board& b, Player pl
 #if defined(ZARVEK_COUNT_EVALUATIONS)
     ++evaluationCount;
 #endif
-    std::pair<std::int32_t, AxisSelection> result{0, {}};
+    // Built in place and returned by name: no copy of the selection.
+    std::pair<std::int32_t, AxisSelection> result;
     const AxisCaptureList captures = FindCaptures(b, player, at);
     for (const AxisCapture& capture : captures) {
         result.second.Set(capture.Axis(), capture.Best());

@@ -13,26 +13,40 @@ using Testing::DrawBoard;
 using Testing::ParseBoard;
 
 std::string Cell(Pos p) {
-    return "(" + std::to_string(p.R) + "," + std::to_string(p.C) + ")";
+    std::string text = "(";
+    text += std::to_string(p.R);
+    text += ',';
+    text += std::to_string(p.C);
+    text += ')';
+    return text;
 }
 
 // "Neg (4,0)..(4,3) 4": the side, the two ends of the crossed line and the score. On a
 // straight line the ends and the side pin down core, extension and crossed cells.
 std::string Describe(const CaptureResolution& r) {
-    const std::string side = r.IsBare() ? "bare" : ToString(*r.Direction());
-    return side + " " + Cell(r.Crossed().front()) + ".." + Cell(r.Crossed().back()) + " " +
-           std::to_string(r.Score());
+    std::string text = r.IsBare() ? "bare" : ToString(*r.Direction());
+    text += ' ';
+    text += Cell(r.Crossed().front());
+    text += "..";
+    text += Cell(r.Crossed().back());
+    text += ' ';
+    text += std::to_string(r.Score());
+    return text;
 }
 
 // One line per captured axis: "Horizontal: bare ... 1; *Pos ... 4", the best option starred.
 std::vector<std::string> Describe(const AxisCaptureList& captures) {
     std::vector<std::string> lines;
     for (const AxisCapture& capture : captures) {
-        std::string line = ToString(capture.Axis()) + ":";
+        std::string line = ToString(capture.Axis());
+        line += ':';
         for (std::size_t i = 0; i < capture.Options().size(); ++i) {
             const CaptureResolution& option = capture.Options()[i];
             line += (i == 0 ? " " : "; ");
-            line += (&option == &capture.Best() ? "*" : "") + Describe(option);
+            if (&option == &capture.Best()) {
+                line += '*';
+            }
+            line += Describe(option);
         }
         lines.push_back(line);
     }
