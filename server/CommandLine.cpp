@@ -1,0 +1,144 @@
+#include "server/CommandLine.h"
+
+#include <algorithm>
+#include <sstream>
+#include <thread>
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/program_options.hpp>
+
+namespace Zarvek::Server {
+
+namespace po = boost::program_options;
+
+namespace {
+
+constexpr const char* Usage = "Usage: zarvek-server --cert FILE --key FILE [options]\n"
+                              "       zarvek-server --plain [options]\n\n"
+                              "Serves online games at wss://HOST:PORT/zarvek-competitive/ws.\n"
+                              "Prints \"listening on ADDRESS:PORT\" on stdout once it accepts connections;\n"
+                              "logs one line per room event on stderr, never message contents.\n";
+
+std::size_t DefaultThreads() {
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return hardware == 0 ? 1 : std::min<std::size_t>(hardware, 4);
+}
+
+po::options_description Describe(ServerOptions& o) {
+    po::options_description all("Options");
+    // clang-format off
+    all.add_options()
+        ("help,h", "print this help and exit")
+        ("cert", po::value(&o.CertificateFile),
+            "TLS certificate chain (PEM) presented to players; required unless --plain")
+        ("key", po::value(&o.KeyFile), "private key (PEM) of the certificate; required unless --plain")
+        ("plain", po::bool_switch(&o.Plain),
+            "serve plain WebSocket without TLS, for a TLS-terminating proxy in front; "
+            "only allowed on a loopback address")
+        ("address", po::value(&o.Address),
+            "address to listen on (default 0.0.0.0; 127.0.0.1 with --plain)")
+        ("port", po::value(&o.Port)->default_value(o.Port),
+            "port to listen on; 0 picks a free port (see the \"listening on\" line)")
+        ("threads", po::value(&o.Threads)->default_value(o.Threads),
+            "network threads (TLS and framing run in parallel; the room logic is serialised)")
+        ("max-connections", po::value(&o.MaxConnections)->default_value(o.MaxConnections),
+            "open connections at most, handshakes included; more are refused at once")
+        ("max-rooms", po::value(&o.Rooms.MaxRooms)->default_value(o.Rooms.MaxRooms),
+            "rooms at most; a create beyond it is answered with an error")
+        ("max-failed-joins", po::value(&o.Rooms.MaxFailedJoins)->default_value(o.Rooms.MaxFailedJoins),
+            "joins with an unknown or full code after which a connection is dropped")
+        ("max-message-bytes", po::value(&o.MaxMessageBytes)->default_value(o.MaxMessageBytes),
+            "largest incoming message; a larger one closes the connection")
+        ("rate", po::value(&o.MessagesPerSecond)->default_value(o.MessagesPerSecond),
+            "messages per second a connection may send on average")
+        ("burst", po::value(&o.MessageBurst)->default_value(o.MessageBurst),
+            "messages a connection may send at once; beyond rate and burst it is dropped")
+        ("send-queue", po::value(&o.SendQueueMessages)->default_value(o.SendQueueMessages),
+            "outgoing messages waiting per connection; a peer that falls further behind is dropped")
+        ("handshake-timeout", po::value<long>()->default_value(o.HandshakeTimeout.count()),
+            "seconds allowed for the TLS and WebSocket handshakes")
+        ("idle-timeout", po::value<long>()->default_value(o.IdleTimeout.count()),
+            "seconds of silence before a connection is closed; it is pinged halfway");
+    // clang-format on
+    return all;
+}
+
+bool IsLoopback(const std::string& address) {
+    boost::system::error_code ec;
+    const auto parsed = boost::asio::ip::make_address(address, ec);
+    return !ec && parsed.is_loopback();
+}
+
+// Checks the combination of options; an empty text means they can be run.
+std::string Validate(const ServerOptions& o) {
+    boost::system::error_code ec;
+    boost::asio::ip::make_address(o.Address, ec);
+    if (ec) {
+        return "--address: not an IP address: " + o.Address;
+    }
+    if (o.Plain) {
+        if (!IsLoopback(o.Address)) {
+            return "--plain only listens on a loopback address (127.0.0.1 or ::1), for a TLS proxy in front";
+        }
+        if (!o.CertificateFile.empty() || !o.KeyFile.empty()) {
+            return "--plain takes no --cert or --key";
+        }
+    } else if (o.CertificateFile.empty() || o.KeyFile.empty()) {
+        return "TLS needs both --cert and --key (or --plain for a TLS proxy on loopback)";
+    }
+    if (o.Threads < 1 || o.Threads > 256) {
+        return "--threads: between 1 and 256";
+    }
+    if (o.MaxConnections < 2 || o.Rooms.MaxRooms < 1 || o.Rooms.MaxRooms > 300000) {
+        return "--max-connections at least 2, --max-rooms between 1 and 300000";
+    }
+    if (o.Rooms.MaxFailedJoins < 1) {
+        return "--max-failed-joins: at least 1";
+    }
+    if (o.MaxMessageBytes < 64 || o.MaxMessageBytes > 1 << 20) {
+        return "--max-message-bytes: between 64 and 1048576";
+    }
+    if (!(o.MessagesPerSecond > 0.0) || !(o.MessageBurst >= 1.0)) {
+        return "--rate must be above 0 and --burst at least 1";
+    }
+    if (o.SendQueueMessages < 1) {
+        return "--send-queue: at least 1";
+    }
+    if (o.HandshakeTimeout.count() < 1 || o.IdleTimeout.count() < 2) {
+        return "--handshake-timeout at least 1, --idle-timeout at least 2 seconds";
+    }
+    return {};
+}
+
+} // namespace
+
+CommandLine::Result CommandLine::Parse(int argc, const char* const* argv) {
+    ServerOptions options;
+    options.Threads = DefaultThreads();
+    const po::options_description description = Describe(options);
+    po::variables_map values;
+    try {
+        po::store(po::parse_command_line(argc, argv, description), values);
+        po::notify(values);
+    } catch (const po::error& e) {
+        std::ostringstream text;
+        text << "zarvek-server: " << e.what() << "\n\n" << Usage << '\n' << description;
+        return {std::nullopt, text.str(), 2};
+    }
+    if (values.count("help") != 0) {
+        std::ostringstream text;
+        text << Usage << '\n' << description;
+        return {std::nullopt, text.str(), 0};
+    }
+    if (options.Plain && values.count("address") == 0) {
+        options.Address = "127.0.0.1";
+    }
+    options.HandshakeTimeout = std::chrono::seconds(values["handshake-timeout"].as<long>());
+    options.IdleTimeout = std::chrono::seconds(values["idle-timeout"].as<long>());
+    if (const std::string problem = Validate(options); !problem.empty()) {
+        return {std::nullopt, "zarvek-server: " + problem + "\n", 2};
+    }
+    return {std::move(options), {}, 0};
+}
+
+} // namespace Zarvek::Server

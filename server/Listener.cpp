@@ -1,0 +1,89 @@
+#include "server/Listener.h"
+
+#include <chrono>
+
+#include <boost/asio/strand.hpp>
+
+#include "server/NetErrors.h"
+#include "server/Session.h"
+
+namespace Zarvek::Server {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+using tcp = net::ip::tcp;
+
+namespace {
+
+// How long the listener pauses after a failed accept (for instance out of file descriptors)
+// before trying again, so a persistent failure does not spin.
+constexpr auto AcceptRetryDelay = std::chrono::milliseconds(50);
+
+} // namespace
+
+Listener::Listener(net::io_context& io, const tcp::endpoint& endpoint, std::shared_ptr<SharedState> state,
+                   SessionSettings settings, net::ssl::context* tls)
+    : _io(io), _acceptor(io), _retry(io), _state(std::move(state)), _settings(settings), _tls(tls) {
+    _acceptor.open(endpoint.protocol());
+    _acceptor.set_option(net::socket_base::reuse_address(true));
+    _acceptor.bind(endpoint);
+    _acceptor.listen(net::socket_base::max_listen_connections);
+}
+
+void Listener::Run() {
+    Accept();
+}
+
+void Listener::Stop() {
+    net::post(_acceptor.get_executor(), [self = shared_from_this()] {
+        boost::system::error_code ignored;
+        self->_acceptor.close(ignored);
+        self->_retry.cancel();
+    });
+}
+
+void Listener::Accept() {
+    _acceptor.async_accept(net::make_strand(_io),
+                           beast::bind_front_handler(&Listener::OnAccept, shared_from_this()));
+}
+
+void Listener::OnAccept(boost::system::error_code ec, tcp::socket socket) {
+    if (ec == net::error::operation_aborted || !_acceptor.is_open()) {
+        return;
+    }
+    if (ec) {
+        if (!NetErrors::IsRoutine(ec)) {
+            _state->Log().Line(std::string("accept: ") + ec.message());
+        }
+        _retry.expires_after(AcceptRetryDelay);
+        _retry.async_wait([self = shared_from_this()](boost::system::error_code waitError) {
+            if (!waitError) {
+                self->Accept();
+            }
+        });
+        return;
+    }
+    const std::optional<ConnectionId> id = _state->Admit();
+    if (!id) {
+        boost::system::error_code ignored;
+        socket.close(ignored);
+        return Accept();
+    }
+    // Moves are small and answered at once; waiting to batch them would only add latency.
+    boost::system::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    if (_tls != nullptr) {
+        auto session = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
+            _state, _settings, *id, std::move(socket), *_tls);
+        _state->Attach(*id, session);
+        session->Run();
+    } else {
+        auto session =
+            std::make_shared<Session<beast::tcp_stream>>(_state, _settings, *id, std::move(socket));
+        _state->Attach(*id, session);
+        session->Run();
+    }
+    Accept();
+}
+
+} // namespace Zarvek::Server

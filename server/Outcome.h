@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zarvek::Server {
+
+// Every connection gets a number for its lifetime; numbers are never reused within a run.
+using ConnectionId = std::uint64_t;
+
+// What the room logic asks the network side to do after one event of one connection: the
+// texts to send (in order, per receiver), the connections to close once their pending texts
+// are out, and one log line per room event. It is plain data, so the room logic stays free of
+// sockets and can be tested and fuzzed on its own.
+struct Outcome {
+    // One text for one connection. A text sent to both players of a room is shared.
+    struct Delivery {
+        ConnectionId To = 0;
+        std::shared_ptr<const std::string> Text;
+    };
+
+    std::vector<Delivery> Deliveries;
+    std::vector<ConnectionId> Drops;
+    std::vector<std::string> Log;
+
+    void Send(ConnectionId to, std::shared_ptr<const std::string> text) {
+        Deliveries.push_back({to, std::move(text)});
+    }
+    void Send(ConnectionId to, std::string text) {
+        Send(to, std::make_shared<const std::string>(std::move(text)));
+    }
+};
+
+} // namespace Zarvek::Server

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/GameState.h"
+#include "core/Player.h"
+
+namespace Zarvek::Server {
+
+// Builds the texts the server sends, in the compact form the clients read: "created",
+// "start", "state", "err" and "left". The room logic calls these; the state object carries the
+// whole board, the side to move, both scores, the end flag and the winner ("X", "O", or empty
+// while playing and after a draw).
+struct ServerMessage {
+    static std::string Created(std::string_view code, Core::Player you);
+    static std::string Start(Core::Player you, const Core::GameState& state);
+    static std::string State(const Core::GameState& state);
+    static std::string Err(std::string_view text);
+    static std::string Left();
+
+    // "X" or "O".
+    static std::string_view SideName(Core::Player side);
+
+private:
+    // Appends the state object, without any enclosing member name.
+    static void AppendState(std::string& out, const Core::GameState& state);
+};
+
+} // namespace Zarvek::Server

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "server/RoomManager.h"
+
+namespace Zarvek::Server {
+
+// Everything the server can be told on its command line (see CommandLine), with the defaults
+// used for real hosting. The listener, the sessions and the room manager take their parts of it.
+struct ServerOptions {
+    std::string Address = "0.0.0.0";
+    std::uint16_t Port = 8443;
+    std::string CertificateFile;
+    std::string KeyFile;
+    // Plain WebSocket without TLS, for a TLS-terminating proxy in front; loopback only.
+    bool Plain = false;
+    std::size_t Threads = 1;
+
+    std::size_t MaxConnections = 20000;
+    RoomManager::Limits Rooms;
+    std::size_t MaxMessageBytes = 4096;
+    double MessagesPerSecond = 20.0;
+    double MessageBurst = 40.0;
+    std::size_t SendQueueMessages = 64;
+    std::chrono::seconds HandshakeTimeout{10};
+    std::chrono::seconds IdleTimeout{60};
+};
+
+} // namespace Zarvek::Server

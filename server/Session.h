@@ -1,0 +1,268 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include "server/NetErrors.h"
+#include "server/Peer.h"
+#include "server/RateLimiter.h"
+#include "server/SessionSettings.h"
+#include "server/SharedState.h"
+
+namespace Zarvek::Server {
+
+// One player's connection, from the accepted socket to its end: the TLS handshake (when the
+// stream is TLS), the HTTP upgrade on the game's path, then a read loop that hands each message
+// to the shared state and a write queue with one write in flight. Limits are enforced here:
+// handshake and idle timeouts (with pings), the largest message, the message rate, and the
+// length of the write queue (a peer that falls that far behind is dropped). Every handler runs
+// on the connection's strand. Stream is beast::tcp_stream or beast::ssl_stream of one.
+//
+// Sections: start and handshakes; reading; writing; ending.
+template <class Stream>
+class Session final : public Peer, public std::enable_shared_from_this<Session<Stream>> {
+public:
+    static constexpr bool IsTls = !std::is_same_v<Stream, boost::beast::tcp_stream>;
+
+    template <class... StreamArgs>
+    Session(std::shared_ptr<SharedState> state, const SessionSettings& settings, ConnectionId id,
+            StreamArgs&&... streamArgs)
+        : _ws(std::forward<StreamArgs>(streamArgs)...), _state(std::move(state)), _settings(settings),
+          _id(id), _limiter(settings.MessagesPerSecond, settings.MessageBurst, RateLimiter::Clock::now()) {}
+
+    ~Session() override { _state->Leave(_id); }
+
+    void Run() {
+        boost::asio::dispatch(_ws.get_executor(),
+                              boost::beast::bind_front_handler(&Session::Start, this->shared_from_this()));
+    }
+
+    void Deliver(std::shared_ptr<const std::string> text) override {
+        boost::asio::post(_ws.get_executor(),
+                          [self = this->shared_from_this(), text = std::move(text)]() mutable {
+                              self->Queue(std::move(text));
+                          });
+    }
+
+    void Drop() override {
+        boost::asio::post(_ws.get_executor(), [self = this->shared_from_this()] { self->DropAfterFlush(); });
+    }
+
+private:
+    using ErrorCode = boost::beast::error_code;
+
+    // Section: start and handshakes.
+
+    void Start() {
+        boost::beast::get_lowest_layer(_ws).expires_after(_settings.HandshakeTimeout);
+        if constexpr (IsTls) {
+            _ws.next_layer().async_handshake(
+                boost::asio::ssl::stream_base::server,
+                boost::beast::bind_front_handler(&Session::OnTlsHandshake, this->shared_from_this()));
+        } else {
+            ReadUpgrade();
+        }
+    }
+
+    void OnTlsHandshake(ErrorCode ec) {
+        if (ec) {
+            return Fail(ec, "TLS handshake");
+        }
+        ReadUpgrade();
+    }
+
+    void ReadUpgrade() {
+        _upgrade.emplace();
+        _upgrade->header_limit(8192);
+        boost::beast::http::async_read(
+            _ws.next_layer(), _buffer, *_upgrade,
+            boost::beast::bind_front_handler(&Session::OnUpgradeRead, this->shared_from_this()));
+    }
+
+    void OnUpgradeRead(ErrorCode ec, std::size_t) {
+        if (ec) {
+            return Fail(ec, "upgrade request");
+        }
+        const auto& request = _upgrade->get();
+        const std::string_view target(request.target().data(), request.target().size());
+        if (!boost::beast::websocket::is_upgrade(request) || target != SessionSettings::Path) {
+            return Reject(request.version());
+        }
+        // The WebSocket layer keeps its own time from here on: handshake and idle timeouts,
+        // pinging the peer when it has been silent for half the idle time.
+        boost::beast::get_lowest_layer(_ws).expires_never();
+        boost::beast::websocket::stream_base::timeout timeout{};
+        timeout.handshake_timeout = _settings.HandshakeTimeout;
+        timeout.idle_timeout = _settings.IdleTimeout;
+        timeout.keep_alive_pings = true;
+        _ws.set_option(timeout);
+        boost::beast::websocket::permessage_deflate deflate;
+        deflate.server_enable = false;
+        deflate.client_enable = false;
+        _ws.set_option(deflate);
+        _ws.read_message_max(_settings.MaxMessageBytes);
+        _ws.set_option(boost::beast::websocket::stream_base::decorator(
+            [](boost::beast::websocket::response_type& response) {
+                response.set(boost::beast::http::field::server, "zarvek-server");
+            }));
+        _ws.async_accept(request,
+                         boost::beast::bind_front_handler(&Session::OnAccept, this->shared_from_this()));
+    }
+
+    // Anything but a WebSocket upgrade on the game's path gets a plain 404 and the door.
+    void Reject(unsigned version) {
+        namespace http = boost::beast::http;
+        _rejection.emplace(http::status::not_found, version);
+        _rejection->set(http::field::server, "zarvek-server");
+        _rejection->set(http::field::content_type, "text/plain");
+        _rejection->keep_alive(false);
+        _rejection->body() = "Not found\n";
+        _rejection->prepare_payload();
+        http::async_write(_ws.next_layer(), *_rejection,
+                          [self = this->shared_from_this()](ErrorCode, std::size_t) { self->Abort(); });
+    }
+
+    void OnAccept(ErrorCode ec) {
+        if (ec) {
+            return Fail(ec, "WebSocket handshake");
+        }
+        _upgrade.reset();
+        _open = true;
+        _ws.text(true);
+        ReadMessage();
+        WriteNext();
+    }
+
+    // Section: reading.
+
+    void ReadMessage() {
+        _ws.async_read(_buffer, boost::beast::bind_front_handler(&Session::OnRead, this->shared_from_this()));
+    }
+
+    void OnRead(ErrorCode ec, std::size_t) {
+        if (ec) {
+            return Fail(ec, "read");
+        }
+        if (!_dropping) {
+            if (_limiter.TryTake(RateLimiter::Clock::now())) {
+                const auto data = _buffer.cdata();
+                _state->Receive(_id, std::string_view(static_cast<const char*>(data.data()), data.size()));
+            } else {
+                _state->Log().Line("connection " + std::to_string(_id) + " dropped for flooding");
+                _state->Leave(_id);
+                Queue(FloodText());
+                DropAfterFlush();
+            }
+        }
+        _buffer.consume(_buffer.size());
+        // After a drop was asked for, reading goes on only to see the peer's closing frame.
+        ReadMessage();
+    }
+
+    static std::shared_ptr<const std::string> FloodText() {
+        return std::make_shared<const std::string>("{\"t\":\"err\",\"m\":\"Слишком много сообщений\"}");
+    }
+
+    // Section: writing.
+
+    void Queue(std::shared_ptr<const std::string> text) {
+        if (_closing) {
+            return;
+        }
+        if (_queue.size() >= _settings.SendQueueMessages) {
+            _state->Log().Line("connection " + std::to_string(_id) + " dropped: it fell behind");
+            _state->Leave(_id);
+            return Abort();
+        }
+        _queue.push_back(std::move(text));
+        WriteNext();
+    }
+
+    void WriteNext() {
+        if (!_open || _writing || _closing) {
+            return;
+        }
+        if (_queue.empty()) {
+            if (_dropping) {
+                BeginClose();
+            }
+            return;
+        }
+        _writing = true;
+        _ws.async_write(boost::asio::buffer(*_queue.front()),
+                        boost::beast::bind_front_handler(&Session::OnWrite, this->shared_from_this()));
+    }
+
+    void OnWrite(ErrorCode ec, std::size_t) {
+        _writing = false;
+        if (ec) {
+            return Fail(ec, "write");
+        }
+        _queue.pop_front();
+        WriteNext();
+    }
+
+    // Section: ending.
+
+    void DropAfterFlush() {
+        _dropping = true;
+        _state->Leave(_id);
+        if (!_open) {
+            return Abort();
+        }
+        WriteNext();
+    }
+
+    void BeginClose() {
+        _closing = true;
+        _ws.async_close(boost::beast::websocket::close_code::policy_error,
+                        [self = this->shared_from_this()](ErrorCode) { self->Abort(); });
+    }
+
+    void Fail(ErrorCode ec, const char* what) {
+        if (!NetErrors::IsRoutine(ec)) {
+            _state->Log().Line("connection " + std::to_string(_id) + ": " + what + ": " + ec.message());
+        }
+        _state->Leave(_id);
+        Abort();
+    }
+
+    // Closes the socket under every pending operation; they all end with an error.
+    void Abort() {
+        _closing = true;
+        _queue.clear();
+        ErrorCode ignored;
+        boost::beast::get_lowest_layer(_ws).socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both,
+                                                              ignored);
+        boost::beast::get_lowest_layer(_ws).socket().close(ignored);
+    }
+
+    boost::beast::websocket::stream<Stream> _ws;
+    boost::beast::flat_buffer _buffer;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> _upgrade;
+    std::optional<boost::beast::http::response<boost::beast::http::string_body>> _rejection;
+    std::deque<std::shared_ptr<const std::string>> _queue;
+    std::shared_ptr<SharedState> _state;
+    SessionSettings _settings;
+    ConnectionId _id;
+    RateLimiter _limiter;
+    bool _open = false;
+    bool _writing = false;
+    bool _dropping = false;
+    bool _closing = false;
+};
+
+} // namespace Zarvek::Server

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string_view>
+
+namespace Zarvek::Server {
+
+// The per-connection limits every session applies, taken from the command line once.
+struct SessionSettings {
+    static constexpr std::string_view Path = "/zarvek-competitive/ws";
+
+    std::size_t MaxMessageBytes = 4096;
+    double MessagesPerSecond = 20.0;
+    double MessageBurst = 40.0;
+    std::size_t SendQueueMessages = 64;
+    std::chrono::seconds HandshakeTimeout{10};
+    std::chrono::seconds IdleTimeout{60};
+};
+
+} // namespace Zarvek::Server

@@ -1,0 +1,29 @@
+// zarvek-server: the online game server. Reads its options, binds, announces the port on
+// stdout and serves until SIGINT or SIGTERM.
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "server/CommandLine.h"
+#include "server/Server.h"
+#include "server/ServerLog.h"
+
+int main(int argc, char** argv) {
+    using namespace Zarvek::Server;
+    const CommandLine::Result parsed = CommandLine::Parse(argc, argv);
+    if (!parsed.Options) {
+        (parsed.ExitCode == 0 ? std::cout : std::cerr) << parsed.Text;
+        return parsed.ExitCode;
+    }
+    ServerLog log;
+    try {
+        Server server(*parsed.Options, log);
+        std::cout << "listening on " << parsed.Options->Address << ':' << server.Port()
+                  << (parsed.Options->Plain ? " (plain WebSocket for a TLS proxy)" : "") << std::endl;
+        server.Run();
+    } catch (const std::exception& e) {
+        std::cerr << "zarvek-server: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

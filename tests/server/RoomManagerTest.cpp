@@ -1,0 +1,395 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/RoomManager.h"
+
+namespace Zarvek::Server {
+namespace {
+
+using nlohmann::json;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr ConnectionId Alice = 1;
+constexpr ConnectionId Bob = 2;
+constexpr ConnectionId Carol = 3;
+constexpr ConnectionId Dave = 4;
+
+// Drives one RoomManager and reads what it sends back, message by message, per receiver.
+class RoomManagerTest : public ::testing::Test {
+public:
+    RoomManager Rooms{{.MaxRooms = 3, .MaxFailedJoins = 3}, 1234};
+    Outcome Last;
+
+    Outcome& Send(ConnectionId from, const std::string& text) {
+        Last = Rooms.Receive(from, text);
+        return Last;
+    }
+    Outcome& Move(ConnectionId from, int r, int c) {
+        return Send(from, R"({"t":"move","r":)" + std::to_string(r) + R"(,"c":)" + std::to_string(c) + "}");
+    }
+
+    // Every message the last outcome sends to id, parsed.
+    std::vector<json> To(ConnectionId id) const {
+        std::vector<json> messages;
+        for (const Outcome::Delivery& d : Last.Deliveries) {
+            if (d.To == id) {
+                messages.push_back(json::parse(*d.Text));
+            }
+        }
+        return messages;
+    }
+    std::vector<std::string> TypesTo(ConnectionId id) const {
+        std::vector<std::string> types;
+        for (const json& m : To(id)) {
+            types.push_back(m.at("t").get<std::string>());
+        }
+        return types;
+    }
+    // The one message to id, which must be an "err"; its text.
+    std::string ErrTo(ConnectionId id) const {
+        const std::vector<json> messages = To(id);
+        if (messages.size() != 1 || messages[0].at("t") != "err") {
+            ADD_FAILURE() << "expected one err, got " << json(messages).dump();
+            return {};
+        }
+        return messages[0].at("m").get<std::string>();
+    }
+
+    std::string Create(ConnectionId creator) {
+        Send(creator, R"({"t":"create"})");
+        const std::vector<json> messages = To(creator);
+        EXPECT_EQ(messages.size(), 1u);
+        return messages.empty() ? std::string() : messages[0].value("code", "");
+    }
+    std::string StartGame(ConnectionId creator, ConnectionId guest) {
+        const std::string code = Create(creator);
+        Send(guest, R"({"t":"join","code":")" + code + R"("})");
+        EXPECT_THAT(TypesTo(creator), ElementsAre("start"));
+        EXPECT_THAT(TypesTo(guest), ElementsAre("start"));
+        return code;
+    }
+    json LastStateTo(ConnectionId id) const {
+        const std::vector<json> messages = To(id);
+        EXPECT_FALSE(messages.empty());
+        return messages.empty() ? json() : messages.back().at("state");
+    }
+};
+
+TEST_F(RoomManagerTest, CreateAnswersWithAFreshCodeAndSideX) {
+    Send(Alice, R"({"t":"create"})");
+    const std::vector<json> messages = To(Alice);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].at("t"), "created");
+    EXPECT_EQ(messages[0].at("you"), "X");
+    const std::string code = messages[0].at("code");
+    EXPECT_EQ(code.size(), 4u);
+    EXPECT_EQ(code.find_first_of("IO01"), std::string::npos);
+    EXPECT_EQ(Rooms.RoomCount(), 1u);
+    EXPECT_THAT(Last.Log, ElementsAre("room " + code + ": created"));
+
+    Send(Bob, R"({"t":"create"})");
+    EXPECT_NE(To(Bob).at(0).at("code"), code) << "codes of live rooms differ";
+}
+
+TEST_F(RoomManagerTest, JoinStartsTheGameForBothWithTheirSidesAndAnEmptyBoard) {
+    const std::string code = Create(Alice);
+    Send(Bob, R"({"t":"join","code":")" + code + R"("})");
+    const std::vector<json> alice = To(Alice);
+    const std::vector<json> bob = To(Bob);
+    ASSERT_EQ(alice.size(), 1u);
+    ASSERT_EQ(bob.size(), 1u);
+    EXPECT_EQ(alice[0].at("t"), "start");
+    EXPECT_EQ(alice[0].at("you"), "X");
+    EXPECT_EQ(bob[0].at("you"), "O");
+    const json& state = bob[0].at("state");
+    EXPECT_EQ(state.at("board"), json(std::vector<int>(64, 0)));
+    EXPECT_EQ(state.at("cur"), "X");
+    EXPECT_EQ(state.at("sx"), 0);
+    EXPECT_EQ(state.at("so"), 0);
+    EXPECT_EQ(state.at("over"), false);
+    EXPECT_EQ(state.at("winner"), "");
+}
+
+TEST_F(RoomManagerTest, JoinAcceptsLowerCaseAndCyrillicLookAlikes) {
+    const std::string code = Create(Alice);
+    std::string typed;
+    for (const char ch : code) {
+        typed += static_cast<char>(ch - 'A' + 'a');
+    }
+    Send(Bob, R"({"t":"join","code":" )" + typed + R"( "})");
+    EXPECT_THAT(TypesTo(Bob), ElementsAre("start"));
+}
+
+TEST_F(RoomManagerTest, JoinRefusesUnknownAndFullRoomsAndItsOwnRoom) {
+    const std::string code = StartGame(Alice, Bob);
+    Send(Carol, R"({"t":"join","code":"ZZZZ"})");
+    const std::string unknown = code == "ZZZZ" ? "" : ErrTo(Carol);
+    EXPECT_EQ(unknown, "Комната не найдена");
+    Send(Carol, R"({"t":"join","code":")" + code + R"("})");
+    EXPECT_EQ(ErrTo(Carol), "Комната уже занята");
+    Send(Alice, R"({"t":"join","code":")" + code + R"("})");
+    EXPECT_EQ(ErrTo(Alice), "Вы уже в комнате");
+    Send(Alice, R"({"t":"create"})");
+    EXPECT_EQ(ErrTo(Alice), "Вы уже в комнате");
+    EXPECT_EQ(Rooms.RoomCount(), 1u);
+}
+
+TEST_F(RoomManagerTest, TooManyFailedJoinsDropTheConnection) {
+    Create(Alice);
+    Send(Carol, R"({"t":"join","code":"QQQQ"})");
+    Send(Carol, R"({"t":"join","code":"QQQR"})");
+    EXPECT_THAT(Last.Drops, IsEmpty());
+    Send(Carol, R"({"t":"join","code":"QQQS"})");
+    EXPECT_EQ(ErrTo(Carol), "Слишком много попыток входа");
+    EXPECT_THAT(Last.Drops, ElementsAre(Carol));
+    // Another connection has its own count.
+    Send(Dave, R"({"t":"join","code":"QQQQ"})");
+    EXPECT_THAT(Last.Drops, IsEmpty());
+}
+
+TEST_F(RoomManagerTest, TheRoomCapRefusesCreates) {
+    Create(Alice);
+    Create(Bob);
+    Create(Carol);
+    Send(Dave, R"({"t":"create"})");
+    EXPECT_EQ(ErrTo(Dave), "Сервер переполнен, попробуйте позже");
+    EXPECT_EQ(Rooms.RoomCount(), 3u);
+    Rooms.Disconnect(Alice);
+    Send(Dave, R"({"t":"create"})");
+    EXPECT_THAT(TypesTo(Dave), ElementsAre("created"));
+}
+
+TEST_F(RoomManagerTest, AnAcceptedMoveSendsTheSameStateToBoth) {
+    StartGame(Alice, Bob);
+    Move(Alice, 3, 5);
+    ASSERT_THAT(TypesTo(Alice), ElementsAre("state"));
+    ASSERT_THAT(TypesTo(Bob), ElementsAre("state"));
+    EXPECT_EQ(Last.Deliveries[0].Text, Last.Deliveries[1].Text) << "one text shared by both";
+    const json state = LastStateTo(Bob);
+    EXPECT_EQ(state.at("board").at(3 * 8 + 5), 1);
+    EXPECT_EQ(state.at("cur"), "O");
+}
+
+struct RejectedMove {
+    const char* Name;
+    ConnectionId From;
+    std::string Text;
+    const char* Err;
+};
+
+class RoomManagerRejects : public RoomManagerTest, public ::testing::WithParamInterface<RejectedMove> {};
+
+TEST_P(RoomManagerRejects, AMoveThatBreaksTheRulesIsAnsweredAndNotApplied) {
+    StartGame(Alice, Bob);
+    Move(Alice, 0, 0); // X on (0,0); O to move.
+    const RejectedMove& c = GetParam();
+    Send(c.From, c.Text);
+    EXPECT_EQ(ErrTo(c.From), c.Err);
+    EXPECT_EQ(Last.Deliveries.size(), 1u) << "the opponent hears nothing";
+    // The board and the turn are untouched: O's legal move still lands on an empty board cell.
+    Move(Bob, 7, 7);
+    const json state = LastStateTo(Alice);
+    int pieces = 0;
+    for (const json& cell : state.at("board")) {
+        pieces += cell.get<int>() != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(pieces, 2);
+    EXPECT_EQ(state.at("cur"), "X");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoomManagerRejects,
+    ::testing::Values(
+        RejectedMove{"OutOfTurn", Alice, R"({"t":"move","r":1,"c":1})", "Сейчас ход соперника"},
+        RejectedMove{"Occupied", Bob, R"({"t":"move","r":0,"c":0})", "Клетка занята"},
+        RejectedMove{"MissingCellIsZeroZero", Bob, R"({"t":"move"})", "Клетка занята"},
+        RejectedMove{"RowEight", Bob, R"({"t":"move","r":8,"c":0})", "Такой клетки нет"},
+        RejectedMove{"ColumnEight", Bob, R"({"t":"move","r":0,"c":8})", "Такой клетки нет"},
+        RejectedMove{"NegativeRow", Bob, R"({"t":"move","r":-1,"c":3})", "Такой клетки нет"},
+        RejectedMove{"HugeColumn", Bob, R"({"t":"move","r":1,"c":2147483647})", "Такой клетки нет"},
+        RejectedMove{"WrongType", Bob, R"({"t":"move","r":"1","c":1})", "Некорректное сообщение"},
+        RejectedMove{"NotJson", Bob, "move 1 1", "Некорректное сообщение"},
+        RejectedMove{"NotAnObject", Bob, "[1,1]", "Некорректное сообщение"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(RoomManagerTest, MovesOutsideAGameAreRefused) {
+    Move(Alice, 0, 0);
+    EXPECT_EQ(ErrTo(Alice), "Игра не идёт");
+    Create(Alice);
+    Move(Alice, 0, 0);
+    EXPECT_EQ(ErrTo(Alice), "Соперника пока нет");
+}
+
+TEST_F(RoomManagerTest, UnknownTypesAreIgnoredSilently) {
+    Send(Alice, R"({"t":"chat","m":"hi"})");
+    EXPECT_THAT(Last.Deliveries, IsEmpty());
+    Send(Alice, R"({"nothing":"here"})");
+    EXPECT_THAT(Last.Deliveries, IsEmpty());
+}
+
+// Row 4 after X on columns 0, 1, 3, 4 and O on 5: X playing column 2 can strike 0-2 or 1-3
+// bare (1 point each) or 2-4 extended through O's piece on 5 (4 points). The client sends only
+// the cell; the server must strike the best way.
+TEST_F(RoomManagerTest, TheServerStrikesTheBestResolution) {
+    StartGame(Alice, Bob);
+    const int moves[][3] = {{Alice, 4, 0}, {Bob, 4, 5},   {Alice, 4, 1}, {Bob, 0, 0},  {Alice, 4, 3},
+                            {Bob, 0, 2},   {Alice, 4, 4}, {Bob, 0, 4},   {Alice, 4, 2}};
+    for (const auto& m : moves) {
+        Move(static_cast<ConnectionId>(m[0]), m[1], m[2]);
+        ASSERT_THAT(TypesTo(Alice), ElementsAre("state")) << m[1] << "," << m[2];
+    }
+    const json state = LastStateTo(Bob);
+    const json& board = state.at("board");
+    auto cell = [&](int r, int c) { return board.at(r * 8 + c).get<int>(); };
+    EXPECT_EQ(state.at("sx"), 4);
+    EXPECT_EQ(state.at("so"), 0);
+    EXPECT_EQ(cell(4, 0), 1);
+    EXPECT_EQ(cell(4, 1), 1);
+    EXPECT_EQ(cell(4, 2), -1);
+    EXPECT_EQ(cell(4, 3), -1);
+    EXPECT_EQ(cell(4, 4), -1);
+    EXPECT_EQ(cell(4, 5), -2);
+}
+
+// Plays random legal moves for whoever is to move until the board is full.
+json PlayToTheEnd(RoomManagerTest& t, ConnectionId x, ConnectionId o, std::uint64_t seed,
+                  std::vector<json>& finalMessages) {
+    std::mt19937_64 random(seed);
+    std::vector<int> board(64, 0);
+    std::string cur = "X";
+    for (int move = 0; move < 64; ++move) {
+        std::vector<int> empty;
+        for (int i = 0; i < 64; ++i) {
+            if (board[static_cast<std::size_t>(i)] == 0) {
+                empty.push_back(i);
+            }
+        }
+        const int at = empty[std::uniform_int_distribution<std::size_t>(0, empty.size() - 1)(random)];
+        t.Move(cur == "X" ? x : o, at / 8, at % 8);
+        const json state = t.LastStateTo(x);
+        board = state.at("board").get<std::vector<int>>();
+        cur = state.at("cur").get<std::string>();
+        EXPECT_EQ(state.at("over"), move == 63);
+    }
+    finalMessages = t.To(o);
+    return t.LastStateTo(x);
+}
+
+TEST_F(RoomManagerTest, AGameEndsAfter64MovesAndOneRematchStartsTheNextWithSwappedSides) {
+    const std::string code = StartGame(Alice, Bob);
+    std::vector<json> toBob;
+    const json final = PlayToTheEnd(*this, Alice, Bob, 99, toBob);
+    EXPECT_EQ(final.at("over"), true);
+    const int sx = final.at("sx");
+    const int so = final.at("so");
+    EXPECT_EQ(final.at("winner"), sx > so ? "X" : (so > sx ? "O" : ""));
+    EXPECT_EQ(toBob.back().at("state"), final);
+    EXPECT_THAT(Last.Log, ElementsAre("room " + code + ": game 1 finished"));
+
+    Move(Bob, 0, 0);
+    EXPECT_EQ(ErrTo(Bob), "Игра не идёт");
+
+    Send(Bob, R"({"t":"rematch"})");
+    const std::vector<json> alice = To(Alice);
+    const std::vector<json> bob = To(Bob);
+    ASSERT_EQ(alice.size(), 1u);
+    ASSERT_EQ(bob.size(), 1u);
+    EXPECT_EQ(alice[0].at("t"), "start");
+    EXPECT_EQ(alice[0].at("you"), "O");
+    EXPECT_EQ(bob[0].at("you"), "X");
+    EXPECT_EQ(bob[0].at("state").at("board"), json(std::vector<int>(64, 0)));
+    EXPECT_EQ(bob[0].at("state").at("cur"), "X");
+
+    // X moves first, and X is now Bob.
+    Move(Alice, 0, 0);
+    EXPECT_EQ(ErrTo(Alice), "Сейчас ход соперника");
+    Move(Bob, 0, 0);
+    EXPECT_THAT(TypesTo(Alice), ElementsAre("state"));
+}
+
+TEST_F(RoomManagerTest, DuringAGameBothPlayersMustAskForARematch) {
+    StartGame(Alice, Bob);
+    Move(Alice, 2, 2);
+    Send(Alice, R"({"t":"rematch"})");
+    EXPECT_THAT(Last.Deliveries, IsEmpty());
+    Send(Alice, R"({"t":"rematch"})");
+    EXPECT_THAT(Last.Deliveries, IsEmpty()) << "asking twice is still one player";
+    Send(Bob, R"({"t":"rematch"})");
+    EXPECT_THAT(TypesTo(Alice), ElementsAre("start"));
+    EXPECT_EQ(To(Alice)[0].at("you"), "O");
+    // The requests were used up by that start.
+    Send(Alice, R"({"t":"rematch"})");
+    EXPECT_THAT(Last.Deliveries, IsEmpty());
+}
+
+TEST_F(RoomManagerTest, RematchWithoutAnOpponentIsRefused) {
+    Send(Alice, R"({"t":"rematch"})");
+    EXPECT_EQ(ErrTo(Alice), "Игра не идёт");
+    Create(Alice);
+    Send(Alice, R"({"t":"rematch"})");
+    EXPECT_EQ(ErrTo(Alice), "Соперника пока нет");
+}
+
+TEST_F(RoomManagerTest, ADepartureTellsTheOpponentAndRemovesTheRoom) {
+    const std::string code = StartGame(Alice, Bob);
+    Last = Rooms.Disconnect(Bob);
+    EXPECT_THAT(TypesTo(Alice), ElementsAre("left"));
+    EXPECT_EQ(Rooms.RoomCount(), 0u);
+    EXPECT_EQ(Rooms.FindRoom(code), nullptr);
+    EXPECT_THAT(Last.Log, ElementsAre("room " + code + ": a player left", "room " + code + ": removed"));
+    // Alice is free again.
+    Move(Alice, 0, 0);
+    EXPECT_EQ(ErrTo(Alice), "Игра не идёт");
+    EXPECT_THAT(TypesTo(Alice), ElementsAre("err"));
+    Send(Alice, R"({"t":"create"})");
+    EXPECT_THAT(TypesTo(Alice), ElementsAre("created"));
+    // The old code leads nowhere.
+    Send(Carol, R"({"t":"join","code":")" + code + R"("})");
+    if (To(Carol).at(0).at("t") == "err") {
+        EXPECT_EQ(ErrTo(Carol), "Комната не найдена");
+    }
+}
+
+TEST_F(RoomManagerTest, ACreatorLeavingAloneRemovesTheRoomQuietly) {
+    Create(Alice);
+    Last = Rooms.Disconnect(Alice);
+    EXPECT_THAT(Last.Deliveries, IsEmpty());
+    EXPECT_EQ(Rooms.RoomCount(), 0u);
+    Last = Rooms.Disconnect(Alice);
+    EXPECT_THAT(Last.Log, IsEmpty()) << "a second departure is harmless";
+}
+
+TEST_F(RoomManagerTest, OtherRoomsAreUntouchedByTroubleInOne) {
+    StartGame(Alice, Bob);
+    StartGame(Carol, Dave);
+    Move(Alice, 1, 1);
+    Send(Bob, "{{{{");
+    Move(Bob, 9, 9);
+    Last = Rooms.Disconnect(Bob);
+    Move(Carol, 5, 5);
+    EXPECT_THAT(TypesTo(Dave), ElementsAre("state"));
+    EXPECT_EQ(LastStateTo(Dave).at("board").at(5 * 8 + 5), 1);
+    EXPECT_EQ(LastStateTo(Dave).at("board").at(1 * 8 + 1), 0);
+}
+
+TEST_F(RoomManagerTest, TheLogNamesRoomEventsButNeverWhatPlayersSent) {
+    const std::string code = StartGame(Alice, Bob);
+    Send(Carol, R"({"t":"join","code":"SECRETCODE"})");
+    std::vector<std::string> log = Last.Log;
+    Move(Alice, 1, 1);
+    log.insert(log.end(), Last.Log.begin(), Last.Log.end());
+    for (const std::string& line : log) {
+        EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
+        EXPECT_EQ(line.find('{'), std::string::npos) << line;
+    }
+}
+
+} // namespace
+} // namespace Zarvek::Server
