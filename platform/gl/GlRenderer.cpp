@@ -1,0 +1,197 @@
+#include "platform/gl/GlRenderer.h"
+
+#include <string>
+
+#include "platform/gl/PostShaders.h"
+
+namespace Zarvek::Platform {
+
+namespace {
+
+constexpr std::uint64_t EvictionInterval = 60;
+
+// Window pixels (lower-left origin) map straight onto clip space; the vertex colour is
+// premultiplied here so it meets the premultiplied texels on equal terms.
+constexpr std::string_view QuadVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uViewport;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = vec4(aColor.rgb * aColor.a, aColor.a);
+    gl_Position = vec4(aPosition / uViewport * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr std::string_view QuadFragment = R"(
+uniform sampler2D uTexture;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 oColor;
+void main() {
+    oColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+// The bloom light is half the frame's size; the tent smooths its texels out on the way
+// up. It is added to the frame in linear light and the sum encoded for display again.
+const std::string CompositeFragment =
+    std::string(PostShaders::SrgbTransfer) + std::string(PostShaders::Tent9) + R"(
+uniform sampler2D uFrame;
+uniform sampler2D uBloom;
+uniform vec2 uBloomTexel;
+uniform float uIntensity;
+in vec2 vUv;
+out vec4 oColor;
+void main() {
+    vec3 c = clamp(texture(uFrame, vUv).rgb, 0.0, 1.0);
+    if (uIntensity > 0.0) {
+        c = LinearToSrgb(SrgbToLinear(c) + Tent9(uBloom, vUv, uBloomTexel) * uIntensity);
+    }
+    oColor = vec4(c, 1.0);
+}
+)";
+
+} // namespace
+
+GlRenderer::GlRenderer()
+    : _quadProgram(QuadVertex, QuadFragment),
+      _compositeProgram(PostShaders::FullscreenVertex, CompositeFragment) {
+    glGenVertexArrays(1, &_emptyVertexArray);
+    _quadProgram.Use();
+    glUniform1i(_quadProgram.Uniform("uTexture"), 0);
+    _compositeProgram.Use();
+    glUniform1i(_compositeProgram.Uniform("uFrame"), 0);
+    glUniform1i(_compositeProgram.Uniform("uBloom"), 1);
+}
+
+GlRenderer::~GlRenderer() {
+    glDeleteVertexArrays(1, &_emptyVertexArray);
+}
+
+void GlRenderer::Render(const DrawList& list, Color clearColor, int pixelWidth, int pixelHeight) {
+    _stats = {};
+    if (pixelWidth <= 0 || pixelHeight <= 0) {
+        return;
+    }
+    ++_frameNumber;
+    _width = pixelWidth;
+    _height = pixelHeight;
+    _frame.Resize(pixelWidth, pixelHeight);
+
+    DrawScene(list, clearColor);
+
+    GLuint bloomTexture = 0;
+    // Core profiles refuse draws without a vertex array; the full-screen passes use an
+    // empty one.
+    glBindVertexArray(_emptyVertexArray);
+    if (_bloomSettings.enabled && _bloomSettings.intensity > 0.0f) {
+        bloomTexture = _bloom.Apply(_frame, _bloomSettings);
+        _stats.postPasses += _bloom.PassCount();
+    }
+    Composite(bloomTexture);
+
+    if (_frameNumber % EvictionInterval == 0) {
+        _textures.EvictUnused(_frameNumber);
+    }
+    _stats.textureUploads = _textures.TakeUploadCount();
+    _stats.cachedTextures = static_cast<int>(_textures.Size());
+    _hasFrame = true;
+}
+
+void GlRenderer::DrawScene(const DrawList& list, Color clearColor) {
+    _frame.Bind();
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glClearColor(clearColor.r * clearColor.a, clearColor.g * clearColor.a, clearColor.b * clearColor.a,
+                 clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (list.Commands().empty()) {
+        return;
+    }
+
+    _quadProgram.Use();
+    glUniform2f(_quadProgram.Uniform("uViewport"), static_cast<float>(_width), static_cast<float>(_height));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    _quads.Upload(list.Vertices());
+
+    for (const DrawCommand& command : list.Commands()) {
+        if (command.quadCount == 0) {
+            continue;
+        }
+        if (command.clip) {
+            // A collapsed clipping node hides everything inside it; GL would reject the
+            // empty scissor and keep the previous one, drawing the quads unclipped.
+            if (command.clip->width <= 0 || command.clip->height <= 0) {
+                continue;
+            }
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(command.clip->x, command.clip->y, command.clip->width, command.clip->height);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glBindTexture(GL_TEXTURE_2D, _textures.Acquire(command.texture, _frameNumber));
+        _quads.Draw(command.firstQuad, command.quadCount);
+        ++_stats.drawCalls;
+        _stats.quads += static_cast<int>(command.quadCount);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::Composite(GLuint bloomTexture) {
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    if (bloomTexture == 0) {
+        // The bloom chain did not run; nothing is added, but the same pass writes the output.
+        bloomTexture = _frame.ColorTexture();
+    }
+    if (_output == RenderOutput::Offscreen) {
+        _offscreen.Resize(_width, _height);
+        _offscreen.Bind();
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, _width, _height);
+    }
+    _compositeProgram.Use();
+    const bool withBloom = bloomTexture != _frame.ColorTexture();
+    glUniform1f(_compositeProgram.Uniform("uIntensity"), withBloom ? _bloomSettings.intensity : 0.0f);
+    glUniform2f(_compositeProgram.Uniform("uBloomTexel"), 2.0f / static_cast<float>(_width),
+                2.0f / static_cast<float>(_height));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, bloomTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _frame.ColorTexture());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++_stats.postPasses;
+    glBindVertexArray(0);
+}
+
+FrameImage GlRenderer::ReadFrame() const {
+    FrameImage image;
+    if (!_hasFrame) {
+        return image;
+    }
+    image.width = _width;
+    image.height = _height;
+    image.pixels.resize(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height));
+    if (_output == RenderOutput::Offscreen) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _offscreen.Framebuffer());
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return image;
+}
+
+} // namespace Zarvek::Platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <epoxy/gl.h>
+
+namespace Zarvek::Platform {
+
+// An owned framebuffer with one colour texture (bilinear, clamped) that later passes
+// sample from. The renderer keeps its half-float frame and its RGBA8 offscreen output in
+// these; the bloom chain keeps one per level. Resize() reallocates only when the size moves.
+class RenderTarget {
+public:
+    // `internalFormat` is GL_RGBA16F or GL_RGBA8.
+    explicit RenderTarget(GLenum internalFormat);
+    ~RenderTarget();
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+
+    // Throws std::runtime_error when the driver cannot render to the format at this size.
+    void Resize(int width, int height);
+    void Bind() const;
+
+    GLuint Framebuffer() const { return _framebuffer; }
+    GLuint ColorTexture() const { return _texture; }
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+
+private:
+    GLenum _internalFormat;
+    GLuint _framebuffer = 0;
+    GLuint _texture = 0;
+    int _width = 0;
+    int _height = 0;
+};
+
+} // namespace Zarvek::Platform
