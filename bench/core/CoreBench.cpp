@@ -74,14 +74,19 @@ void PrintSignature() {
     GameState state(Player::X);
     Rules::ResetEvaluationCount();
     int moves = 0;
+    // FNV-1a over the cells played, so a different game with the same score still shows.
+    std::uint32_t movesHash = 2166136261u;
     while (!state.IsOver()) {
         HeuristicBot& bot = state.Current() == Player::X ? x : o;
         const BotMove move = bot.Choose(state);
         state.Play(move.At, *move.Choices);
+        movesHash = (movesHash ^ static_cast<std::uint32_t>(move.At.R * Board::Size + move.At.C)) * 16777619u;
         ++moves;
     }
-    std::printf("signature: hard vs hard, seeds 1 and 2: %d moves, final %s, %llu evaluations\n", moves,
-                state.Scores().ToString().c_str(), static_cast<unsigned long long>(Rules::EvaluationCount()));
+    std::printf(
+        "signature: hard vs hard, seeds 1 and 2: %d moves, final %s, move hash %08x, %llu evaluations\n",
+        moves, state.Scores().ToString().c_str(), static_cast<unsigned>(movesHash),
+        static_cast<unsigned long long>(Rules::EvaluationCount()));
 }
 
 // --- Rules benchmarks -------------------------------------------------------------------------

@@ -101,6 +101,23 @@ TEST(HeuristicBot, SameSeedReplaysAWholeGame) {
     }
 }
 
+// The benchmark's signature game. The generator's sequence and our mapping are fixed, so this
+// game is the same with every compiler and library; a change here means the bot's draws or
+// the rules changed.
+TEST(HeuristicBot, FixedSeedHardSelfPlayIsTheSameEverywhere) {
+    HeuristicBot x(Difficulty::Hard, 1u);
+    HeuristicBot o(Difficulty::Hard, 2u);
+    GameState state(Player::X);
+    std::uint32_t movesHash = 2166136261u;
+    while (!state.IsOver()) {
+        const BotMove move = (state.Current() == Player::X ? x : o).Choose(state);
+        state.Play(move.At, *move.Choices);
+        movesHash = (movesHash ^ static_cast<std::uint32_t>(move.At.R * Board::Size + move.At.C)) * 16777619u;
+    }
+    EXPECT_EQ(state.Scores(), ScoreSet(6, 7));
+    EXPECT_EQ(movesHash, 0xc4bc4257u);
+}
+
 TEST(HeuristicBot, EasyDrawsARealThenACellOrFallsBackToMedium) {
     const GameState empty(Player::O);
     const std::vector<Pos> cells = Empties(empty);
