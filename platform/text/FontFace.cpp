@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <limits>
 
 #include <ft2build.h>
@@ -18,12 +17,15 @@ namespace Zarvek::Platform {
 namespace {
 
 bool ReadFile(const std::filesystem::path& file, std::vector<unsigned char>& out) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error || size == 0 || size > std::numeric_limits<unsigned int>::max()) {
         return false;
     }
-    out.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-    return !stream.bad() && !out.empty() && out.size() <= std::numeric_limits<unsigned int>::max();
+    std::ifstream stream(file, std::ios::binary);
+    out.resize(static_cast<std::size_t>(size));
+    return stream && stream.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size)) &&
+           stream.gcount() == static_cast<std::streamsize>(size);
 }
 
 } // namespace

@@ -259,6 +259,8 @@ void TextEngine::Layout(const TextSettings& settings, std::string_view text, Vec
     if (!font) {
         return;
     }
+    // A rectangle not yet laid out may carry NaN; it lays out like an empty one.
+    rectSize = {std::isfinite(rectSize.x) ? rectSize.x : 0.0f, std::isfinite(rectSize.y) ? rectSize.y : 0.0f};
     const ShapedText& shaped = _impl->Shaped(*font, settings.bold, settings.richText, text).shaped;
     const auto& metrics = shaped.metrics;
     const float scale = settings.size / static_cast<float>(metrics.unitsPerEm);

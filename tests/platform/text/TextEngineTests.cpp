@@ -258,6 +258,10 @@ TEST_F(TextEngineTest, SurvivesInvalidInputs) {
     EXPECT_TRUE(LayOut(settings, "Ход", {100, 50}, 0.0f).glyphs.empty());
     EXPECT_TRUE(LayOut(settings, "Ход", {100, 50}, std::numeric_limits<float>::infinity()).glyphs.empty());
     EXPECT_EQ(LayOut(settings, "Ход", {-5, -5}).glyphs.size(), 3u);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& glyph : LayOut(settings, "Ход", {nan, nan}).glyphs) {
+        EXPECT_TRUE(std::isfinite(glyph.quad.x) && std::isfinite(glyph.quad.y));
+    }
     // Text far larger than any glyph the atlas renders is still drawn at its size.
     const TextLayout huge = LayOut(Settings(500.0f), "Х", {100, 100}, 4.0f);
     ASSERT_EQ(huge.glyphs.size(), 1u);
