@@ -1,0 +1,171 @@
+#include "platform/sdl/SdlHost.h"
+
+namespace Zarvek::Platform {
+
+namespace {
+
+// While paused the loop only waits for events, waking this often for the application's
+// own timers (network polling, for one).
+constexpr int PausedWaitMilliseconds = 100;
+// Without vsync (offscreen, or a driver that refuses it) the loop paces itself.
+constexpr double UnsyncedFrameSeconds = 1.0 / 60.0;
+
+} // namespace
+
+SdlHost::SdlHost(IHostApplication& app, const SdlWindowOptions& options)
+    : _created(std::chrono::steady_clock::now()), _app(app), _window(options),
+      _input([this] { return _clipboard.GetText(); }) {
+    _renderer = std::make_unique<GlRenderer>();
+    if (_window.IsOffscreen()) {
+        _renderer->SetOutput(RenderOutput::Offscreen);
+    }
+    _lastCounter = SDL_GetPerformanceCounter();
+}
+
+SdlHost::~SdlHost() {
+    // The renderer's GL objects must go while the window's context still exists.
+    _renderer.reset();
+}
+
+int SdlHost::Run() {
+    while (true) {
+        const auto started = std::chrono::steady_clock::now();
+        if (!Step()) {
+            break;
+        }
+        if (!_window.HasVsync() && !IsPaused()) {
+            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
+            if (spent.count() < UnsyncedFrameSeconds) {
+                SDL_Delay(static_cast<Uint32>((UnsyncedFrameSeconds - spent.count()) * 1000.0));
+            }
+        }
+    }
+    return 0;
+}
+
+bool SdlHost::Step() {
+    if (_quit) {
+        return false;
+    }
+    if (IsPaused()) {
+        SDL_WaitEventTimeout(nullptr, PausedWaitMilliseconds);
+    }
+    PumpEvents();
+    if (_quitRequested) {
+        _quit = true;
+        _app.OnQuit();
+        return false;
+    }
+    CheckResize();
+    SyncTextInput();
+    for (const InputEvent& event : _events) {
+        _app.OnInput(event);
+    }
+    _app.OnFrame(TakeDeltaSeconds());
+    if (!IsPaused()) {
+        RenderFrame();
+    }
+    return true;
+}
+
+void SdlHost::RequestQuit() {
+    _quitRequested = true;
+}
+
+void SdlHost::PumpEvents() {
+    _events.clear();
+    const WindowMetrics metrics{_window.WindowSize(), _window.DrawableSize()};
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            _quitRequested = true;
+            break;
+        case SDL_WINDOWEVENT:
+            HandleWindowEvent(event.window);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            SetPauseFlag(_background, true);
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
+            SetPauseFlag(_background, false);
+            break;
+        default:
+            _input.Translate(event, metrics, _events);
+            break;
+        }
+    }
+}
+
+void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+        SetPauseFlag(_minimised, true);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        SetPauseFlag(_minimised, false);
+        break;
+    case SDL_WINDOWEVENT_HIDDEN:
+        SetPauseFlag(_hidden, true);
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+        SetPauseFlag(_hidden, false);
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        _quitRequested = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlHost::SetPauseFlag(bool& flag, bool value) {
+    const bool wasPaused = IsPaused();
+    flag = value;
+    if (IsPaused() != wasPaused) {
+        _app.OnPausedChanged(IsPaused());
+    }
+}
+
+void SdlHost::CheckResize() {
+    const PixelSize drawable = _window.DrawableSize();
+    if (drawable == _lastDrawable || drawable.width <= 0 || drawable.height <= 0) {
+        return;
+    }
+    _lastDrawable = drawable;
+    _app.OnResize(drawable.width, drawable.height);
+}
+
+void SdlHost::SyncTextInput() {
+    const bool wanted = _app.WantsTextInput();
+    if (wanted != (SDL_IsTextInputActive() == SDL_TRUE)) {
+        if (wanted) {
+            SDL_StartTextInput();
+        } else {
+            SDL_StopTextInput();
+        }
+    }
+}
+
+void SdlHost::RenderFrame() {
+    const DrawList& list = _app.GetDrawList();
+    _renderer->Render(list, _app.GetClearColor(), _lastDrawable.width, _lastDrawable.height);
+    _window.Swap();
+    if (!_timeToFirstFrame) {
+        _timeToFirstFrame = std::chrono::steady_clock::now() - _created;
+    }
+}
+
+float SdlHost::TakeDeltaSeconds() {
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const double seconds =
+        static_cast<double>(now - _lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
+    _lastCounter = now;
+    return static_cast<float>(seconds);
+}
+
+} // namespace Zarvek::Platform

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/gl/GlRenderer.h"
+#include "platform/sdl/IHostApplication.h"
+#include "platform/sdl/SdlClipboard.h"
+#include "platform/sdl/SdlInputTranslator.h"
+#include "platform/sdl/SdlWindow.h"
+
+namespace Zarvek::Platform {
+
+// The desktop frame loop: owns the window, its GL context and the renderer, and runs
+// OS events -> IHostApplication::OnInput -> OnFrame -> render -> swap until the window
+// closes. Minimising, hiding or the system's background event pauses the application
+// (rendering stops, the loop idles); closing calls OnQuit once and ends the loop. Under
+// SDL's offscreen driver the renderer draws into its own framebuffer, so tests and the
+// snapshot tool can step it frame by frame and read the frame back.
+class SdlHost {
+public:
+    // Throws std::runtime_error when no window or GL context can be made.
+    SdlHost(IHostApplication& app, const SdlWindowOptions& options = {});
+    ~SdlHost();
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    // Runs frames until quit; returns the process exit code.
+    int Run();
+    // One pass of the loop; false once the application has quit.
+    bool Step();
+    // Ends the loop after the current frame, calling OnQuit like a window close does.
+    void RequestQuit();
+
+    SdlWindow& Window() { return _window; }
+    GlRenderer& Renderer() { return *_renderer; }
+    const SdlClipboard& Clipboard() const { return _clipboard; }
+    bool IsPaused() const { return _minimised || _hidden || _background; }
+    // From the host's construction to the end of the first presented frame.
+    std::optional<std::chrono::duration<double>> TimeToFirstFrame() const { return _timeToFirstFrame; }
+
+private:
+    void PumpEvents();
+    void HandleWindowEvent(const SDL_WindowEvent& event);
+    void SetPauseFlag(bool& flag, bool value);
+    void CheckResize();
+    void SyncTextInput();
+    void RenderFrame();
+    float TakeDeltaSeconds();
+
+    std::chrono::steady_clock::time_point _created;
+    IHostApplication& _app;
+    SdlWindow _window;
+    std::unique_ptr<GlRenderer> _renderer;
+    SdlClipboard _clipboard;
+    SdlInputTranslator _input;
+    std::vector<InputEvent> _events;
+    PixelSize _lastDrawable;
+    std::uint64_t _lastCounter = 0;
+    std::optional<std::chrono::duration<double>> _timeToFirstFrame;
+    bool _minimised = false;
+    bool _hidden = false;
+    bool _background = false;
+    bool _quitRequested = false;
+    bool _quit = false;
+};
+
+} // namespace Zarvek::Platform
