@@ -30,6 +30,8 @@ DEB_PACKAGES := \
 RIGHTEOUS_VERSION := 0.4.1
 RIGHTEOUS_TTF := assets/fonts/Righteous-Regular.ttf
 RIGHTEOUS_LICENSE := assets/fonts/Righteous-OFL.txt
+LIBERATION_DIR := /usr/share/fonts/truetype/liberation
+LIBERATION_FONTS := assets/fonts/LiberationSans-Regular.ttf assets/fonts/LiberationSans-Bold.ttf
 
 .PHONY: deps packages fonts configure build test run bench format format-check clean
 
@@ -38,7 +40,13 @@ deps: packages fonts
 packages:
 	@bash tools/install-packages.sh $(DEB_PACKAGES)
 
-fonts: $(RIGHTEOUS_TTF)
+fonts: $(RIGHTEOUS_TTF) $(LIBERATION_FONTS)
+
+# Liberation Sans comes from Debian's fonts-liberation; the game loads it from its own
+# asset folder by resource name, so a copy sits there beside Righteous.
+assets/fonts/LiberationSans-%.ttf: | packages
+	@mkdir -p assets/fonts
+	@cp $(LIBERATION_DIR)/LiberationSans-$*.ttf $@
 
 $(RIGHTEOUS_TTF): | packages
 	@bash tools/fetch-righteous.sh $(RIGHTEOUS_VERSION) $(RIGHTEOUS_TTF) $(RIGHTEOUS_LICENSE)
