@@ -4,6 +4,8 @@
 
 namespace Zarvek::Platform {
 
+class LayoutController;
+class LayoutSource;
 class Node;
 class Scene;
 
@@ -42,6 +44,8 @@ protected:
 
 private:
     friend class Node;
+    friend class Scene;
+    friend class LayoutRebuilder;
 
     // Brings the notified state in line with the enabled switch and the node's activity,
     // running OnEnable/OnDisable when it changes.
@@ -51,6 +55,9 @@ private:
     bool _enabled = true;
     bool _activeAndEnabled = false;
     bool _destroying = false;
+    // What the layout pass needs from this component, found once when it is added.
+    LayoutSource* _layoutSource = nullptr;
+    LayoutController* _layoutController = nullptr;
 };
 
 } // namespace Zarvek::Platform

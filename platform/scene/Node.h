@@ -173,6 +173,7 @@ private:
     bool _activeInHierarchy = true;
     bool _destroying = false;
     bool _layoutQueued = false;
+    bool _layoutRootMark = false;
 
     Vector2 _anchorMin{0.5f, 0.5f};
     Vector2 _anchorMax{0.5f, 0.5f};

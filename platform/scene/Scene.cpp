@@ -5,6 +5,9 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/IRectResizedHandler.h"
+#include "platform/scene/LayoutController.h"
+#include "platform/scene/LayoutRebuilder.h"
+#include "platform/scene/LayoutSource.h"
 
 namespace Zarvek::Platform {
 
@@ -49,7 +52,8 @@ void Scene::SetTextBackend(TextBackend* backend) {
 }
 
 void Scene::MarkLayoutDirty(Node& node) {
-    if (node._layoutQueued || node.IsDestroyed()) {
+    // The pass itself moves rectangles; those moves are its output, not new work.
+    if (_inLayoutPass || node._layoutQueued || node.IsDestroyed()) {
         return;
     }
     node._layoutQueued = true;
@@ -57,12 +61,46 @@ void Scene::MarkLayoutDirty(Node& node) {
 }
 
 void Scene::RunLayout() {
-    for (auto& handle : _dirtyNodes) {
-        if (Node* node = handle.Get()) {
-            node->_layoutQueued = false;
+    if (_dirtyNodes.empty()) {
+        return;
+    }
+    // Pass 1: find the root of each change; a root inside another root's subtree is
+    // covered by that one.
+    std::swap(_dirtyNodes, _dirtyInPass);
+    _layoutRoots.clear();
+    for (auto& handle : _dirtyInPass) {
+        Node* node = handle.Get();
+        if (!node) {
+            continue;
+        }
+        node->_layoutQueued = false;
+        if (!node->IsActiveInHierarchy()) {
+            continue;
+        }
+        _layoutRoots.push_back(&LayoutRebuilder::FindLayoutRoot(*node));
+    }
+    _dirtyInPass.clear();
+    std::sort(_layoutRoots.begin(), _layoutRoots.end());
+    _layoutRoots.erase(std::unique(_layoutRoots.begin(), _layoutRoots.end()), _layoutRoots.end());
+    for (Node* root : _layoutRoots) {
+        root->_layoutRootMark = true;
+    }
+    // Pass 2: lay out each outermost root once.
+    _inLayoutPass = true;
+    for (Node* root : _layoutRoots) {
+        bool covered = false;
+        for (const Node* up = root->Parent(); up && !covered; up = up->Parent()) {
+            covered = up->_layoutRootMark;
+        }
+        if (!covered) {
+            LayoutRebuilder::Rebuild(*root);
         }
     }
-    _dirtyNodes.clear();
+    for (Node* root : _layoutRoots) {
+        root->_layoutRootMark = false;
+    }
+    _inLayoutPass = false;
+    _layoutRoots.clear();
 }
 
 bool Scene::NotifyResized() {
@@ -121,6 +159,8 @@ void Scene::Bury(std::unique_ptr<Component> component) {
 }
 
 void Scene::ComponentAdded(Component& component) {
+    component._layoutSource = dynamic_cast<LayoutSource*>(&component);
+    component._layoutController = dynamic_cast<LayoutController*>(&component);
     if (auto* handler = dynamic_cast<IRectResizedHandler*>(&component)) {
         _watchers.push_back({&component, handler, component.GetNode().Size(), false});
     }

@@ -73,6 +73,7 @@ public:
 private:
     friend class Node;
     friend class Component;
+    friend class LayoutRebuilder;
 
     struct ResizeWatcher {
         Component* component = nullptr;
@@ -94,7 +95,9 @@ private:
     TextBackend* _text = nullptr;
 
     std::vector<Handle<Node>> _dirtyNodes;
+    std::vector<Handle<Node>> _dirtyInPass;
     std::vector<Node*> _layoutRoots;
+    bool _inLayoutPass = false;
     std::vector<ResizeWatcher> _watchers;
     bool _watchersRemoved = false;
     std::vector<Selectable*> _selectables;
