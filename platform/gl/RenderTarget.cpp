@@ -24,19 +24,34 @@ void RenderTarget::Resize(int width, int height) {
     if (width == _width && height == _height) {
         return;
     }
+    if (!Allocate(width, height) && _internalFormat == GL_RGBA16F) {
+        // GLES 3.0 renders to half floats only with EXT_color_buffer_float; without it the
+        // frame falls back to 8 bits a channel, which loses nothing the UI draws (its
+        // colours never exceed 1) and keeps the bloom chain working.
+        _internalFormat = GL_RGBA8;
+        if (Allocate(width, height)) {
+            return;
+        }
+    }
+    if (_width != width || _height != height) {
+        throw std::runtime_error("Render target " + std::to_string(width) + "x" + std::to_string(height) +
+                                 " cannot be rendered to");
+    }
+}
+
+bool RenderTarget::Allocate(int width, int height) {
     const bool halfFloat = _internalFormat == GL_RGBA16F;
     glBindTexture(GL_TEXTURE_2D, _texture);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(_internalFormat), width, height, 0, GL_RGBA,
                  halfFloat ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
     glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture, 0);
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        throw std::runtime_error("Render target " + std::to_string(width) + "x" + std::to_string(height) +
-                                 " is incomplete (status " + std::to_string(status) + ")");
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        return false;
     }
     _width = width;
     _height = height;
+    return true;
 }
 
 void RenderTarget::Bind() const {

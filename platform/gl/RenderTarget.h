@@ -9,13 +9,14 @@ namespace Zarvek::Platform {
 // these; the bloom chain keeps one per level. Resize() reallocates only when the size moves.
 class RenderTarget {
 public:
-    // `internalFormat` is GL_RGBA16F or GL_RGBA8.
+    // `internalFormat` is GL_RGBA16F or GL_RGBA8. A half-float target the driver cannot
+    // render to becomes RGBA8.
     explicit RenderTarget(GLenum internalFormat);
     ~RenderTarget();
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
 
-    // Throws std::runtime_error when the driver cannot render to the format at this size.
+    // Throws std::runtime_error when the driver cannot render to it at this size at all.
     void Resize(int width, int height);
     void Bind() const;
 
@@ -24,7 +25,11 @@ public:
     int Width() const { return _width; }
     int Height() const { return _height; }
 
+    GLenum Format() const { return _internalFormat; }
+
 private:
+    bool Allocate(int width, int height);
+
     GLenum _internalFormat;
     GLuint _framebuffer = 0;
     GLuint _texture = 0;
