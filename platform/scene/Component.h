@@ -4,8 +4,12 @@
 
 namespace Zarvek::Platform {
 
+class Clip;
+class Graphic;
+class GroupFader;
 class LayoutController;
 class LayoutSource;
+class Shadow;
 class Node;
 class Scene;
 
@@ -46,6 +50,8 @@ private:
     friend class Node;
     friend class Scene;
     friend class LayoutRebuilder;
+    friend class DrawWalker;
+    friend class EventSystem;
 
     // Brings the notified state in line with the enabled switch and the node's activity,
     // running OnEnable/OnDisable when it changes.
@@ -58,6 +64,11 @@ private:
     // What the layout pass needs from this component, found once when it is added.
     LayoutSource* _layoutSource = nullptr;
     LayoutController* _layoutController = nullptr;
+    // What drawing and hit testing need, found the same way.
+    Graphic* _graphic = nullptr;
+    Shadow* _effect = nullptr;
+    GroupFader* _fader = nullptr;
+    Clip* _clip = nullptr;
 };
 
 } // namespace Zarvek::Platform

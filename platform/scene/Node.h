@@ -147,6 +147,8 @@ private:
     friend class Scene;
     friend class Component;
     friend class LayoutRebuilder;
+    friend class DrawWalker;
+    friend class EventSystem;
 
     Node(Scene& scene, std::string name, Node* parent);
 

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/scene/Clip.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Graphic.h"
+#include "platform/scene/GroupFader.h"
 #include "platform/scene/IRectResizedHandler.h"
 #include "platform/scene/LayoutController.h"
 #include "platform/scene/LayoutRebuilder.h"
 #include "platform/scene/LayoutSource.h"
+#include "platform/scene/Shadow.h"
 
 namespace Zarvek::Platform {
 
@@ -48,6 +52,7 @@ void Scene::SetWindowSize(int widthPx, int heightPx) {
 
 void Scene::SetTextBackend(TextBackend* backend) {
     _text = backend;
+    ++_textGeneration;
     MarkLayoutDirty(*_root);
 }
 
@@ -161,6 +166,10 @@ void Scene::Bury(std::unique_ptr<Component> component) {
 void Scene::ComponentAdded(Component& component) {
     component._layoutSource = dynamic_cast<LayoutSource*>(&component);
     component._layoutController = dynamic_cast<LayoutController*>(&component);
+    component._graphic = dynamic_cast<Graphic*>(&component);
+    component._effect = dynamic_cast<Shadow*>(&component);
+    component._fader = dynamic_cast<GroupFader*>(&component);
+    component._clip = dynamic_cast<Clip*>(&component);
     if (auto* handler = dynamic_cast<IRectResizedHandler*>(&component)) {
         _watchers.push_back({&component, handler, component.GetNode().Size(), false});
     }

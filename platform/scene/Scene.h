@@ -50,6 +50,8 @@ public:
     // Section: text.
     void SetTextBackend(TextBackend* backend);
     TextBackend* Text() const { return _text; }
+    // Moves whenever the backend changes, so labels know their cached text is stale.
+    std::uint64_t TextGeneration() const { return _textGeneration; }
 
     // Section: layout.
     // Queues layout work for the node (the frame's layout step finds the right root).
@@ -93,6 +95,7 @@ private:
     int _windowHeight = 0;
     float _scale = 1.0f;
     TextBackend* _text = nullptr;
+    std::uint64_t _textGeneration = 0;
 
     std::vector<Handle<Node>> _dirtyNodes;
     std::vector<Handle<Node>> _dirtyInPass;

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "FakeTextBackend.h"
+#include "platform/gfx/Sprite.h"
 #include "platform/scene/ContentSizeFitter.h"
 #include "platform/scene/GridLayoutGroup.h"
 #include "platform/scene/HorizontalLayoutGroup.h"
 #include "platform/scene/IRectResizedHandler.h"
+#include "platform/scene/Image.h"
+#include "platform/scene/Label.h"
 #include "platform/scene/LayoutElement.h"
 #include "platform/scene/LayoutRebuilder.h"
 #include "platform/scene/Node.h"
@@ -398,6 +404,83 @@ TEST_F(Layout, SizeChangesByLayoutReachResizeHandlers) {
     item.GetComponent<LayoutElement>()->SetPreferredHeight(40);
     Frame();
     EXPECT_EQ(probe.calls, afterFirst + 1);
+}
+
+struct ImageCase {
+    const char* name;
+    bool hasSprite;
+    Image::Type type;
+    float multiplier;
+    Vector2 expected;
+};
+
+class ImagePreferredSize : public Layout, public testing::WithParamInterface<ImageCase> {};
+
+TEST_P(ImagePreferredSize, FollowsTheSpriteAndTheMultiplier) {
+    const ImageCase& c = GetParam();
+    Node& node = Box(scene.Root(), "Icon", {10, 10});
+    auto& image = node.AddComponent<Image>();
+    if (c.hasSprite) {
+        auto texture = std::make_shared<Texture>(64, 32);
+        image.SetSprite(std::make_shared<Sprite>(texture, Rect{0, 0, 64, 32}, Vector2{0.5f, 0.5f}, 100.0f,
+                                                 SpriteBorder{10, 4, 6, 8}));
+    }
+    image.SetType(c.type);
+    image.SetPixelsPerUnitMultiplier(c.multiplier);
+    Frame();
+    EXPECT_NEAR(LayoutRebuilder::PreferredSize(node, LayoutAxis::Horizontal), c.expected.x, Tolerance);
+    EXPECT_NEAR(LayoutRebuilder::PreferredSize(node, LayoutAxis::Vertical), c.expected.y, Tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImagePreferredSize,
+    testing::Values(ImageCase{"Plain", false, Image::Type::Simple, 1, {0, 0}},
+                    ImageCase{"Simple", true, Image::Type::Simple, 1, {64, 32}},
+                    ImageCase{"SimpleDoubleDensity", true, Image::Type::Simple, 2, {32, 16}},
+                    ImageCase{"SlicedSumsItsBorders", true, Image::Type::Sliced, 1, {16, 12}},
+                    ImageCase{"ZeroMultiplierIsClamped", true, Image::Type::Sliced, 0, {1600, 1200}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Layout, LabelsOfferTheirTextSizeAndWrappedHeightForTheirWidth) {
+    Testing::FakeTextBackend text;
+    scene.SetTextBackend(&text);
+    Node& card = Box(scene.Root(), "Card", {0, 0});
+    auto& column = card.AddComponent<VerticalLayoutGroup>();
+    column.SetChildControlWidth(true);
+    column.SetChildControlHeight(true);
+    auto& fitter = card.AddComponent<ContentSizeFitter>();
+    fitter.SetHorizontalFit(ContentSizeFitter::FitMode::PreferredSize);
+    fitter.SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
+    auto& title = card.CreateChild("Title").AddComponent<Label>();
+    title.SetFontSize(20);
+    title.SetWrap(false);
+    title.SetText("Игра по сети"); // 12 characters, 10 units each
+    Frame();
+    EXPECT_NEAR(card.Size().x, 120, Tolerance);
+    EXPECT_NEAR(card.Size().y, 20, Tolerance);
+
+    // A wrapping label under a fixed width grows downwards.
+    Node& box = Box(scene.Root(), "Box", {80, 0});
+    auto& boxColumn = box.AddComponent<VerticalLayoutGroup>();
+    boxColumn.SetChildControlWidth(true);
+    boxColumn.SetChildControlHeight(true);
+    box.AddComponent<ContentSizeFitter>().SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
+    auto& body = box.CreateChild("Body").AddComponent<Label>();
+    body.SetFontSize(20);
+    body.SetText("aaaa bbbb cccc");
+    Frame();
+    EXPECT_NEAR(box.Size().y, 60, Tolerance);
+    EXPECT_NEAR(body.PreferredWidth(), 140, Tolerance);
+
+    const int calls = text.measureCalls;
+    Frame();
+    title.SetColor({1, 0, 0, 1});
+    Frame();
+    EXPECT_EQ(text.measureCalls, calls);
+    title.SetText("Назад");
+    Frame();
+    EXPECT_NEAR(card.Size().x, 50, Tolerance);
+    scene.SetTextBackend(nullptr);
 }
 
 } // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/base/Color.h"
+#include "platform/base/Rect.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/LocalQuad.h"
+
+namespace Zarvek::Platform {
+
+// Something a node draws: an image or a label. It holds the colour (tint), the hit-test
+// switch that lets pointer events find it, and the state tint a control multiplies in
+// (a button's pressed grey, for example). The draw walker asks it for its quads.
+class Graphic : public Component {
+public:
+    Color GetColor() const { return _color; }
+    void SetColor(Color color);
+    bool RaycastTarget() const { return _raycastTarget; }
+    void SetRaycastTarget(bool hitTest) { _raycastTarget = hitTest; }
+
+    // Multiplied with the colour at drawing time; controls animate it, white otherwise.
+    Color StateTint() const { return _stateTint; }
+    void SetStateTint(Color tint) { _stateTint = tint; }
+
+    // Appends the graphic's quads for a rectangle in its node's own space, drawn at
+    // pixelsPerUnit window pixels per canvas unit.
+    virtual void Populate(const Rect& rect, float pixelsPerUnit, std::vector<LocalQuad>& out) = 0;
+
+protected:
+    Graphic(Node& node, bool raycastTarget) : Component(node), _raycastTarget(raycastTarget) {}
+
+    virtual void OnColorChanged() {}
+
+private:
+    Color _color = Color::White();
+    Color _stateTint = Color::White();
+    bool _raycastTarget;
+};
+
+} // namespace Zarvek::Platform
