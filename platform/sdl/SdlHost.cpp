@@ -101,6 +101,11 @@ void SdlHost::PumpEvents() {
 }
 
 void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
+    // Another window's events (a closed splash, a window of an earlier host in the same
+    // process) say nothing about this one.
+    if (event.windowID != SDL_GetWindowID(_window.Handle())) {
+        return;
+    }
     switch (event.event) {
     case SDL_WINDOWEVENT_MINIMIZED:
         SetPauseFlag(_minimised, true);

@@ -122,6 +122,14 @@ TEST_F(SdlHostTest, MinimiseAndBackgroundPauseOnceAndResumeWhenAllAreOver) {
     host.Step();
     app.calls.clear();
 
+    SDL_Event otherWindow{};
+    otherWindow.type = SDL_WINDOWEVENT;
+    otherWindow.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    otherWindow.window.windowID = SDL_GetWindowID(host.Window().Handle()) + 1000;
+    SDL_PushEvent(&otherWindow);
+    host.Step();
+    EXPECT_FALSE(host.IsPaused()) << "another window was minimised";
+
     PushWindowEvent(host, SDL_WINDOWEVENT_MINIMIZED);
     host.Step();
     EXPECT_TRUE(host.IsPaused());
@@ -145,7 +153,7 @@ TEST_F(SdlHostTest, MinimiseAndBackgroundPauseOnceAndResumeWhenAllAreOver) {
         }
     }
     EXPECT_EQ(pauses, (std::vector<std::string>{"paused", "resumed"}));
-    EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "frame"), 4)
+    EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "frame"), 5)
         << "frames keep running while paused";
 }
 
