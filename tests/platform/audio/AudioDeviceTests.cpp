@@ -36,6 +36,8 @@ bool Eventually(const std::function<bool()>& condition, std::chrono::millisecond
     return condition();
 }
 
+// Runs every device test against SDL's dummy driver, which pulls buffers on its own thread
+// like a real device but plays nothing.
 class AudioDeviceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { setenv("SDL_AUDIODRIVER", "dummy", 1); }

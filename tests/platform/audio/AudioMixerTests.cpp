@@ -26,6 +26,7 @@ std::vector<float> MixMono(AudioMixer& mixer, std::size_t frames) {
     return out;
 }
 
+// A mixer with one full-volume source, which most cases play through.
 class AudioMixerTest : public ::testing::Test {
 protected:
     AudioMixer mixer;
@@ -48,6 +49,7 @@ TEST_F(AudioMixerTest, SumsVoicesWithTheirVolumesAndTheSourceVolume) {
 }
 
 TEST_F(AudioMixerTest, ClampsTheSumAtTheOutputOnly) {
+    // Two constant clips summed, and the sample the clamp must give.
     struct Case {
         float a;
         float b;

@@ -8,6 +8,8 @@ namespace {
 
 constexpr Color Dark{0.05f, 0.05f, 0.08f, 1.0f};
 
+// Offscreen rendering with helpers for a bright square on a dark frame and for reading how
+// bright a pixel came out.
 class BloomTest : public OffscreenGl {
 protected:
     static void EnableBloom() { Renderer().SetBloom(BloomSettings{}); }
@@ -27,6 +29,7 @@ protected:
 };
 
 TEST_F(BloomTest, BrightQuadLightsItsDarkNeighbourhoodButNotTheFarCorner) {
+    // A window size to render at.
     struct Case {
         int width;
         int height;

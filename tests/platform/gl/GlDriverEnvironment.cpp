@@ -11,6 +11,7 @@
 
 namespace {
 
+// Sets the driver up once before the first test and never tears it down.
 class GlDriverEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {

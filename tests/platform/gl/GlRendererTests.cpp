@@ -11,6 +11,7 @@ namespace {
 
 constexpr Color Dark{0.1f, 0.1f, 0.15f, 1.0f};
 
+// A frame size in pixels that the drawing cases run at.
 struct WindowSize {
     int width;
     int height;

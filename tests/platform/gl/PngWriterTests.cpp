@@ -26,6 +26,7 @@ std::vector<Color32> ReadPng(const std::string& path, int& width, int& height) {
     return pixels;
 }
 
+// Renders a frame offscreen to have something real to write.
 using PngWriterTest = OffscreenGl;
 
 TEST_F(PngWriterTest, WritesTheFrameTopRowFirst) {

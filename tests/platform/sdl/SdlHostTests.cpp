@@ -42,6 +42,7 @@ private:
     DrawList _list;
 };
 
+// A host over the recording app, with an offscreen 360 x 640 window and no vsync.
 class SdlHostTest : public ::testing::Test {
 protected:
     static SdlWindowOptions Options() {

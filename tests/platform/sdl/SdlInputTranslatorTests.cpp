@@ -53,6 +53,7 @@ SDL_Event Key(SDL_Keycode code, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
     return e;
 }
 
+// A translator whose clipboard holds a room code, and a helper that translates one event.
 class SdlInputTranslatorTest : public ::testing::Test {
 protected:
     std::vector<InputEvent> Translate(const SDL_Event& e, const WindowMetrics& m = Plain) {
@@ -66,6 +67,7 @@ protected:
 };
 
 TEST_F(SdlInputTranslatorTest, MouseBecomesPointerZeroInDrawablePixelsFromTheLowerLeft) {
+    // One mouse event and the pointer event it must become.
     struct Case {
         const char* name;
         SDL_Event event;
@@ -140,6 +142,7 @@ TEST_F(SdlInputTranslatorTest, TouchesTakeTheLowestFreeSlotUntilTheyLift) {
 }
 
 TEST_F(SdlInputTranslatorTest, KeysBecomeTheirEventKinds) {
+    // One key press and the event it must become.
     struct Case {
         const char* name;
         SDL_Event event;

@@ -9,6 +9,7 @@ namespace Zarvek::Platform {
 namespace {
 
 TEST(SdlWindowFitPortrait, OpensAboutNineBySixteenAtNinetyPercentOfTheUsableHeight) {
+    // A display's usable area and the window size it must give.
     struct Case {
         PixelSize usable;
         PixelSize expected;
