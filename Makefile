@@ -2,6 +2,7 @@
 #   make run     build and start the game
 #   make test    build and run every test   (SANITIZE=1: address + UB sanitizers)
 #   make bench   optimised build, every benchmark
+#   make snap    render every screen offscreen into build/snap/*.png
 #   make deps    install the Debian packages and the font assets
 
 SHELL := /bin/bash
@@ -33,7 +34,7 @@ RIGHTEOUS_LICENSE := assets/fonts/Righteous-OFL.txt
 LIBERATION_DIR := /usr/share/fonts/truetype/liberation
 LIBERATION_FONTS := assets/fonts/LiberationSans-Regular.ttf assets/fonts/LiberationSans-Bold.ttf
 
-.PHONY: deps packages fonts configure build test run bench format format-check clean
+.PHONY: deps packages fonts configure build test run bench snap format format-check clean
 
 deps: packages fonts
 
@@ -67,6 +68,9 @@ bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 	@bash tools/run-benchmarks.sh build/release
+
+snap: build
+	@bash tools/run-snaps.sh $(BUILD_DIR) build/snap
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs -r clang-format -i

@@ -31,3 +31,12 @@ function(zarvek_add_present_subdirectories)
         endif()
     endforeach()
 endfunction()
+
+# Adds a snapshot program (zarvek_snap_<name>): it renders screens offscreen and writes PNGs into
+# the folder given as its first argument. `make snap` runs every one of them; tests never do.
+function(zarvek_add_snap name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(zarvek_snap_${name} ${ARG_SOURCES})
+    target_link_libraries(zarvek_snap_${name} PRIVATE ${ARG_LIBS})
+    zarvek_warnings(zarvek_snap_${name})
+endfunction()
