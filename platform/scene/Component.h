@@ -52,6 +52,7 @@ private:
     friend class LayoutRebuilder;
     friend class DrawWalker;
     friend class EventSystem;
+    friend class Selectable;
 
     // Brings the notified state in line with the enabled switch and the node's activity,
     // running OnEnable/OnDisable when it changes.

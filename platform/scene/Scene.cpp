@@ -11,6 +11,7 @@
 #include "platform/scene/LayoutController.h"
 #include "platform/scene/LayoutRebuilder.h"
 #include "platform/scene/LayoutSource.h"
+#include "platform/scene/Selectable.h"
 #include "platform/scene/Shadow.h"
 
 namespace Zarvek::Platform {
@@ -182,6 +183,9 @@ void Scene::ComponentRemoved(Component& component) {
             _watchersRemoved = true;
         }
     }
+    if (auto* selectable = dynamic_cast<Selectable*>(&component)) {
+        std::erase(_selectables, selectable);
+    }
 }
 
 void Scene::ComponentActiveChanged(Component& component, bool active) {
@@ -190,6 +194,12 @@ void Scene::ComponentActiveChanged(Component& component, bool active) {
             if (watcher.component == &component) {
                 watcher.notifyPending = true;
             }
+        }
+    }
+    if (auto* selectable = dynamic_cast<Selectable*>(&component)) {
+        std::erase(_selectables, selectable);
+        if (active) {
+            _selectables.push_back(selectable);
         }
     }
 }

@@ -11,6 +11,7 @@
 namespace Zarvek::Platform {
 
 class Component;
+class EventSystem;
 class IRectResizedHandler;
 class Selectable;
 class TextBackend;
@@ -69,6 +70,9 @@ public:
     void ReleaseDestroyed();
     std::size_t PendingReleaseCount() const { return _deadNodes.size() + _deadComponents.size(); }
 
+    // The scene's event system, once one was made for it.
+    EventSystem* Events() const { return _events; }
+
     // Active and enabled controls, in the order they became active.
     const std::vector<Selectable*>& ActiveSelectables() const { return _selectables; }
 
@@ -76,6 +80,7 @@ private:
     friend class Node;
     friend class Component;
     friend class LayoutRebuilder;
+    friend class EventSystem;
 
     struct ResizeWatcher {
         Component* component = nullptr;
@@ -104,6 +109,7 @@ private:
     std::vector<ResizeWatcher> _watchers;
     bool _watchersRemoved = false;
     std::vector<Selectable*> _selectables;
+    EventSystem* _events = nullptr;
 
     std::vector<std::unique_ptr<Node>> _deadNodes;
     std::vector<std::unique_ptr<Component>> _deadComponents;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/scene/CallbackList.h"
+#include "platform/scene/IPointerClickHandler.h"
+#include "platform/scene/Selectable.h"
+
+namespace Zarvek::Platform {
+
+// A control that runs its click listeners, in the order they were added, when a pointer
+// that went down on it is released over it while it is interactable. Every text button,
+// board cell, option plate and theme row of the game is one.
+class Button : public Selectable, public IPointerClickHandler {
+public:
+    explicit Button(Node& node) : Selectable(node) {}
+
+    CallbackList<>& OnClick() { return _onClick; }
+
+    void OnPointerClick(const PointerEvent& event) override;
+
+private:
+    CallbackList<> _onClick;
+};
+
+} // namespace Zarvek::Platform
