@@ -1,0 +1,91 @@
+#include "platform/app/Application.h"
+
+#include <utility>
+
+#include "platform/app/TextEngineBackend.h"
+
+namespace Zarvek::Platform {
+
+Application::Application(AssetLocator assets)
+    : _assets(std::move(assets)), _scheduler(_clock), _text(_assets),
+      _textBackend(std::make_unique<TextEngineBackend>(_text)), _events(_scene) {
+    _scene.SetTextBackend(_textBackend.get());
+}
+
+Application::~Application() {
+    // Labels reach the backend while the tree is torn down.
+    _scene.SetTextBackend(nullptr);
+}
+
+void Application::Resize(int widthPx, int heightPx) {
+    _scene.SetWindowSize(widthPx, heightPx);
+}
+
+void Application::QueueInput(InputEvent event) {
+    _queuedInput.push_back(std::move(event));
+}
+
+Application::StepToken Application::AddEveryFrame(std::function<void()> step) {
+    const StepToken token = _nextStepToken++;
+    _everyFrame.push_back({token, std::make_shared<const std::function<void()>>(std::move(step)), true});
+    return token;
+}
+
+bool Application::RemoveEveryFrame(StepToken token) {
+    for (auto& entry : _everyFrame) {
+        if (entry.token == token && entry.active) {
+            entry.active = false;
+            _stepsRemoved = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Application::SetPaused(bool paused) {
+    if (_paused != paused) {
+        _paused = paused;
+        _onPausedChanged.Invoke(paused);
+    }
+}
+
+void Application::DispatchInput() {
+    _events.BeginFrame();
+    // Events queued by handlers wait for the next frame.
+    std::swap(_queuedInput, _dispatching);
+    for (const InputEvent& event : _dispatching) {
+        _events.Process(event);
+    }
+    _dispatching.clear();
+}
+
+void Application::RunEveryFrameSteps() {
+    // Steps added while these run start next frame; removed ones are skipped at once.
+    const std::size_t count = _everyFrame.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!_everyFrame[i].active) {
+            continue;
+        }
+        const auto step = _everyFrame[i].step;
+        if (*step) {
+            (*step)();
+        }
+    }
+    if (_stepsRemoved) {
+        std::erase_if(_everyFrame, [](const EveryFrameStep& entry) { return !entry.active; });
+        _stepsRemoved = false;
+    }
+}
+
+void Application::Step(float rawDelta) {
+    _clock.Advance(rawDelta);
+    DispatchInput();
+    RunEveryFrameSteps();
+    _scheduler.ResumeAll();
+    _scene.SettleLayout();
+    _events.Update(_clock.UnscaledDeltaTime());
+    _walker.Build(_scene, _draw);
+    _scene.ReleaseDestroyed();
+}
+
+} // namespace Zarvek::Platform
