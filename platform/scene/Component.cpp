@@ -19,8 +19,21 @@ void Component::SetEnabled(bool enabled) {
 }
 
 void Component::MarkLayoutDirty() {
-    if (!IsDestroyed() && !_node->IsDestroyed()) {
-        _node->GetScene().MarkLayoutDirty(*_node);
+    if (!IsDestroyed()) {
+        MarkNodeLayoutDirty(*_node);
+    }
+}
+
+// What a component offers may change how the parent's group sees the node (its values,
+// or whether it ignores layout), so the parent is queued as well.
+void Component::MarkNodeLayoutDirty(Node& node) {
+    if (node.IsDestroyed()) {
+        return;
+    }
+    Scene& scene = node.GetScene();
+    scene.MarkLayoutDirty(node);
+    if (Node* parent = node.Parent()) {
+        scene.MarkLayoutDirty(*parent);
     }
 }
 
@@ -50,9 +63,7 @@ void Component::Destroy() {
     Scene& scene = node.GetScene();
     scene.ComponentRemoved(*this);
     MarkDestroyed();
-    if (!node.IsDestroyed()) {
-        scene.MarkLayoutDirty(node);
-    }
+    MarkNodeLayoutDirty(node);
     if (auto owned = node.DetachComponent(*this)) {
         scene.Bury(std::move(owned));
     }

@@ -54,6 +54,7 @@ private:
     friend class EventSystem;
     friend class Selectable;
 
+    static void MarkNodeLayoutDirty(Node& node);
     // Brings the notified state in line with the enabled switch and the node's activity,
     // running OnEnable/OnDisable when it changes.
     void RefreshActiveState();

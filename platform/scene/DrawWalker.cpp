@@ -104,18 +104,14 @@ void DrawWalker::Emit(const Transform2D& toCanvas, const Rect& rect, Vector2 off
     if (color.a <= 0.0f || rect.width <= 0.0f || rect.height <= 0.0f) {
         return;
     }
-    const float x0 = rect.XMin() + offset.x;
-    const float x1 = rect.XMax() + offset.x;
-    const float y0 = rect.YMin() + offset.y;
-    const float y1 = rect.YMax() + offset.y;
-    const std::array<Vector2, 4> corners{toCanvas.Apply({x0, y0}) * _scale, toCanvas.Apply({x1, y0}) * _scale,
-                                         toCanvas.Apply({x1, y1}) * _scale,
-                                         toCanvas.Apply({x0, y1}) * _scale};
-    const Vector2 e1 = corners[1] - corners[0];
-    const Vector2 e2 = corners[3] - corners[0];
-    if (std::fabs(e1.x * e2.y - e1.y * e2.x) < 1e-6f) {
+    // An affine map sends the rectangle to a parallelogram: one corner plus two edges.
+    const Vector2 origin = toCanvas.Apply({rect.XMin() + offset.x, rect.YMin() + offset.y}) * _scale;
+    const Vector2 alongX = Vector2{toCanvas.a, toCanvas.b} * (rect.width * _scale);
+    const Vector2 alongY = Vector2{toCanvas.c, toCanvas.d} * (rect.height * _scale);
+    if (std::fabs(alongX.x * alongY.y - alongX.y * alongY.x) < 1e-6f) {
         return; // scaled or squashed to nothing
     }
+    const std::array<Vector2, 4> corners{origin, origin + alongX, origin + alongX + alongY, origin + alongY};
     _out->AddQuad(quad.texture, clip, corners, quad.uv, color);
 }
 

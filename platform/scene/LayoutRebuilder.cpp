@@ -91,16 +91,16 @@ Node& LayoutRebuilder::FindLayoutRoot(Node& node) {
     return *root;
 }
 
-void LayoutRebuilder::MarkForRebuild(Node& node) {
+void LayoutRebuilder::MarkLayoutForRebuild(Node& node) {
     node.GetScene().MarkLayoutDirty(node);
 }
 
-void LayoutRebuilder::RebuildImmediate(Node& node) {
+void LayoutRebuilder::RebuildLayoutImmediate(Node& node) {
     if (node.IsDestroyed()) {
         return;
     }
     if (!node.IsActiveInHierarchy()) {
-        MarkForRebuild(node);
+        MarkLayoutForRebuild(node);
         return;
     }
     Scene& scene = node.GetScene();

@@ -12,7 +12,7 @@ class Node;
 //   Pass 2: horizontal rectangles, parents before children (fitters, then groups).
 //   Pass 3: vertical values, children before parents (wrapped text heights need widths).
 //   Pass 4: vertical rectangles, parents before children.
-// The scene runs a pass once per frame over each subtree that changed; RebuildImmediate
+// The scene runs a pass once per frame over each subtree that changed; RebuildLayoutImmediate
 // runs one at once ("request a layout rebuild").
 class LayoutRebuilder {
 public:
@@ -26,9 +26,9 @@ public:
     static bool HasActiveLayoutGroup(const Node& node);
 
     // Lays the node's subtree out now, if it is active; otherwise queues it.
-    static void RebuildImmediate(Node& node);
+    static void RebuildLayoutImmediate(Node& node);
     // Queues the node for the frame's layout step.
-    static void MarkForRebuild(Node& node);
+    static void MarkLayoutForRebuild(Node& node);
 
     // The topmost node whose layout depends on `node`: walks up while the parent has a
     // layout group that lays the node out.

@@ -214,6 +214,10 @@ void Node::SetActive(bool active) {
     std::vector<Handle<Component>> changed;
     RefreshHierarchyActive(changed);
     StructureChanged();
+    // An inactive node is not laid out, so its parent's group must hear of the change.
+    if (_parent) {
+        _scene->MarkLayoutDirty(*_parent);
+    }
     for (auto& handle : changed) {
         if (Component* component = handle.Get()) {
             component->RefreshActiveState();
@@ -242,7 +246,7 @@ void Node::AttachComponent(std::unique_ptr<Component> component) {
     Component& ref = *component;
     _components.push_back(std::move(component));
     _scene->ComponentAdded(ref);
-    _scene->MarkLayoutDirty(*this);
+    Component::MarkNodeLayoutDirty(*this);
     ref.RefreshActiveState();
 }
 

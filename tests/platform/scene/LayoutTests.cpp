@@ -220,6 +220,27 @@ TEST_F(Layout, InactiveAndIgnoringChildrenAreSkipped) {
     hidden.SetActive(true);
     Frame();
     ExpectRect(shown, {0, 230, 100, 30});
+    hidden.SetActive(false);
+    Frame();
+    ExpectRect(shown, {0, 270, 100, 30});
+    colNode.SetActive(false);
+    hidden.SetActive(true);
+    colNode.SetActive(true);
+    Frame();
+    ExpectRect(shown, {0, 230, 100, 30});
+
+    // Switching a layout element that ignores layout on and off.
+    auto& ignorer = hidden.AddComponent<LayoutElement>();
+    ignorer.SetIgnoreLayout(true);
+    ignorer.SetEnabled(false);
+    Frame();
+    ExpectRect(shown, {0, 230, 100, 30});
+    ignorer.SetEnabled(true);
+    Frame();
+    ExpectRect(shown, {0, 270, 100, 30});
+    ignorer.Destroy();
+    Frame();
+    ExpectRect(shown, {0, 230, 100, 30});
 }
 
 // The board: 8 columns of cell c with gap g, centred in a board of exactly 8c + 7g.
@@ -318,7 +339,7 @@ TEST_F(Layout, ChangesWaitForTheFrameUnlessRebuiltImmediately) {
     item.GetComponent<LayoutElement>()->SetPreferredHeight(60);
     EXPECT_TRUE(scene.HasPendingLayout());
     EXPECT_NEAR(item.Size().y, 30, Tolerance);
-    LayoutRebuilder::RebuildImmediate(colNode);
+    LayoutRebuilder::RebuildLayoutImmediate(colNode);
     EXPECT_NEAR(item.Size().y, 60, Tolerance);
 
     column.SetSpacing(5);
