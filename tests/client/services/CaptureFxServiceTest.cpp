@@ -39,6 +39,7 @@ TEST(CaptureFxNamesTest, NamesEveryEffectAndShowsStrayValuesAsNumbers) {
 }
 
 TEST(CaptureFxShockRadiusTest, HoldsTheStruckCellCountWithinTwoToEight) {
+    // Struck cells, cell side, and the radius the ring is measured by.
     struct Case {
         int size;
         float cell;
@@ -114,6 +115,7 @@ TEST_F(CaptureFxServiceTest, SparksAlternateStrokeColourAndWhite) {
 
 TEST_F(CaptureFxServiceTest, SparkFliesFromFourDrawsInOrder) {
     fx.SparksAt(*overlay, Centre, Ink, 2);
+    // What one spark's draws make of it.
     struct Expected {
         float size;
         Vector2 dir;
@@ -140,6 +142,7 @@ TEST_F(CaptureFxServiceTest, SparkFliesFromFourDrawsInOrder) {
 
 TEST_F(CaptureFxServiceTest, PixelsDriftOutAndSinkOnTheirLifeFraction) {
     fx.Pixels(*overlay, Centre, Ink, 3);
+    // What one pixel's draws make of it.
     struct Expected {
         float size;
         Vector2 vel;

@@ -32,6 +32,7 @@ TEST(StrikeStylesTest, NamesEveryStyleAndShowsStrayValuesAsNumbers) {
 }
 
 TEST(StrikeRendererSparkCountTest, RoundsHalvesToEvenThenHoldsTwelveToSixtyFour) {
+    // A stroke length and the sparks it must carry.
     struct Case {
         float length;
         int sparks;
@@ -78,6 +79,8 @@ struct Layer {
     Color color;       // bars only
 };
 
+// A style value and the stroke it must build: its bars bottom to top, whether the sparks
+// lie under them, and which bar Render hands back.
 struct StyleCase {
     int style;
     std::vector<Layer> bars; // in drawing order
