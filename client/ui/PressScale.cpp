@@ -61,7 +61,12 @@ void PressScale::AnimateTo(float scale) {
 }
 
 void PressScale::StopAnimation() {
-    _host.Stop(_routine);
+    // Only a running routine needs its host. At the end of the run the host may already be
+    // gone when the tree is torn down; its routines were stopped with it, so there is
+    // nothing left to stop and the host is not touched.
+    if (_routine.IsRunning()) {
+        _host.Stop(_routine);
+    }
     _routine = {};
 }
 

@@ -31,7 +31,8 @@ public:
     static constexpr float Pressed = 0.94f;
     static constexpr float Dur = 0.07f;
 
-    // The host must outlive the component (both live for the whole run in the game).
+    // The host starts the animations while the component receives pointer events; the
+    // tree may outlive it at the end of the run (nothing is stopped through a gone host).
     PressScale(Platform::Node& node, Platform::RoutineHost& host);
 
     void OnPointerDown(const Platform::PointerEvent& event) override;
