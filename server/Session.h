@@ -240,10 +240,10 @@ private:
         Abort();
     }
 
-    // Closes the socket under every pending operation; they all end with an error.
+    // Closes the socket under every pending operation; they all end with an error. The queue
+    // is left alone: a write in flight still reads its front text until it completes.
     void Abort() {
         _closing = true;
-        _queue.clear();
         ErrorCode ignored;
         boost::beast::get_lowest_layer(_ws).socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both,
                                                               ignored);

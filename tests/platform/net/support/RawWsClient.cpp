@@ -53,6 +53,11 @@ bool RawWsClient::Connect(std::uint16_t port, const std::string& target, Duratio
     bool done = false;
     boost::system::error_code result;
     const tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), port);
+    if (_receiveBuffer > 0) {
+        auto& socket = beast::get_lowest_layer(*_ws).socket();
+        socket.open(tcp::v4());
+        socket.set_option(net::socket_base::receive_buffer_size(_receiveBuffer));
+    }
     beast::get_lowest_layer(*_ws).async_connect(endpoint, [&](boost::system::error_code ec) {
         if (ec) {
             result = ec;

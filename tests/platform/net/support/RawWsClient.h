@@ -38,6 +38,8 @@ public:
     // after timeout.
     bool WaitClosed(Duration timeout = std::chrono::seconds(5));
     bool IsOpen() const { return _open; }
+    // A small socket receive buffer for the next Connect, to play a peer on a slow link.
+    void SetReceiveBuffer(int bytes) { _receiveBuffer = bytes; }
     // The error of the last failed operation.
     const std::string& LastError() const { return _lastError; }
 
@@ -59,6 +61,7 @@ private:
     bool _readDone = false;
     std::optional<std::string> _readMessage;
     std::string _lastError;
+    int _receiveBuffer = 0;
 };
 
 } // namespace Zarvek::Testing

@@ -1,0 +1,157 @@
+#include "tests/server/support/ServerProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace Zarvek::Testing {
+
+namespace {
+
+constexpr auto StartTimeout = std::chrono::seconds(10);
+
+// Reads the child's stdout until the "listening on ADDRESS:PORT" line; 0 when it does not come.
+std::uint16_t ReadPort(int fd) {
+    std::string seen;
+    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) {
+            continue;
+        }
+        char chunk[256];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n <= 0) {
+            return 0;
+        }
+        seen.append(chunk, static_cast<std::size_t>(n));
+        const std::size_t line = seen.find("listening on ");
+        const std::size_t end = seen.find('\n', line);
+        if (line != std::string::npos && end != std::string::npos) {
+            const std::string address = seen.substr(line, end - line);
+            const std::size_t colon = address.rfind(':');
+            return static_cast<std::uint16_t>(std::stoi(address.substr(colon + 1)));
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string ServerProcess::Binary() {
+    return ZARVEK_SERVER_BINARY;
+}
+
+ServerProcess::ServerProcess(const std::vector<std::string>& arguments) {
+    std::random_device device;
+    _logFile =
+        std::filesystem::temp_directory_path() / ("zarvek-server-" + std::to_string(device()) + ".log");
+
+    std::vector<std::string> all = {Binary()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    for (const char* extra : {"--address", "127.0.0.1", "--port", "0"}) {
+        all.emplace_back(extra);
+    }
+    std::vector<char*> argv;
+    for (std::string& a : all) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+
+    int out[2];
+    if (::pipe(out) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, _logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    const int spawned = posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        throw std::runtime_error("cannot start " + Binary());
+    }
+    _port = ReadPort(out[0]);
+    ::close(out[0]);
+    if (_port == 0) {
+        const std::string log = Log();
+        Kill();
+        throw std::runtime_error("the server did not start: " + log);
+    }
+}
+
+ServerProcess::~ServerProcess() {
+    if (_pid <= 0) {
+        return;
+    }
+    ::kill(_pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(_pid, nullptr, WNOHANG) == _pid) {
+            _pid = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Kill();
+    std::error_code ignored;
+    std::filesystem::remove(_logFile, ignored);
+}
+
+void ServerProcess::Kill() {
+    if (_pid > 0) {
+        ::kill(_pid, SIGKILL);
+        ::waitpid(_pid, nullptr, 0);
+        _pid = -1;
+    }
+}
+
+bool ServerProcess::IsRunning() {
+    if (_pid <= 0) {
+        return false;
+    }
+    if (::waitpid(_pid, nullptr, WNOHANG) == _pid) {
+        _pid = -1;
+        return false;
+    }
+    return true;
+}
+
+std::string ServerProcess::Url() const {
+    return "wss://localhost:" + std::to_string(_port) + "/zarvek-competitive/ws";
+}
+
+std::string ServerProcess::Log() const {
+    std::ifstream in(_logFile);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+long ServerProcess::ResidentKiB() const {
+    std::ifstream status("/proc/" + std::to_string(_pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+} // namespace Zarvek::Testing

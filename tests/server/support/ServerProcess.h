@@ -1,0 +1,44 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Zarvek::Testing {
+
+// The real zarvek-server run as a child process on an ephemeral loopback port for one test:
+// started with the given arguments plus "--address 127.0.0.1 --port 0", it is ready once it
+// has printed its "listening on" line, and it is always stopped (SIGTERM, then SIGKILL) on
+// destruction. Its stderr goes to a file the test can read as the server's log.
+class ServerProcess {
+public:
+    // Throws std::runtime_error when the server does not come up within a few seconds.
+    explicit ServerProcess(const std::vector<std::string>& arguments);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    std::uint16_t Port() const { return _port; }
+    std::string Url() const;
+    bool IsRunning();
+    // Everything the server has logged so far.
+    std::string Log() const;
+    // Kills it at once, like a crash or a pulled cable.
+    void Kill();
+    // The server's resident memory in KiB, from /proc.
+    long ResidentKiB() const;
+
+    // The built server, for tests that run it themselves.
+    static std::string Binary();
+
+private:
+    pid_t _pid = -1;
+    std::uint16_t _port = 0;
+    std::filesystem::path _logFile;
+};
+
+} // namespace Zarvek::Testing
