@@ -39,6 +39,8 @@ std::shared_ptr<const Sprite> MakeSprite(int size, float border) {
         SpriteBorder{border, border, border, border});
 }
 
+// Builds the benchmark's tree under the canvas: backdrop, top bar with chips and turn pill,
+// the framed 8 x 8 board with its overlay, the bottom bar, and a sheet of labelled rows.
 class GameScreen {
 public:
     explicit GameScreen(Application& app)
@@ -223,6 +225,7 @@ private:
     std::shared_ptr<const Sprite> _piece;
 };
 
+// One application with the tree, settled at 1080 x 1920, shared by the benchmarks.
 struct Fixture {
     Fixture() : app(AssetLocator("/nonexistent-zarvek-assets")), screen(app) {
         app.Resize(1080, 1920);

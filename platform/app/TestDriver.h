@@ -37,7 +37,8 @@ public:
     // As many fixed steps as it takes for `seconds` to pass (rounded up).
     void AdvanceSeconds(float seconds);
 
-    // Section: window and pointers. Each pointer action takes one frame.
+    // Section: window and pointers. Each takes one frame, so layout and resize
+    // notifications have run when it returns.
     void Resize(int widthPx, int heightPx);
     void Tap(std::string_view nameOrPath);
     void Press(std::string_view nameOrPath);

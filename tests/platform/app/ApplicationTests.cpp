@@ -21,6 +21,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
+// Writes "resize" into a log whenever its node's size changes.
 class LoggingRelay : public Component, public IRectResizedHandler {
 public:
     LoggingRelay(Node& node, Log* log) : Component(node), _log(log) {}
@@ -41,6 +42,7 @@ Routine GrowEachFrame(Log& log, Handle<LayoutElement> element) {
     }
 }
 
+// An application without assets (labels use the system font) and a driver for it.
 class ApplicationTest : public testing::Test {
 protected:
     Node& Box(Node& parent, const char* name, Vector2 size, Vector2 position = {}) {

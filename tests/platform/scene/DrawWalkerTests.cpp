@@ -28,6 +28,7 @@ struct DrawnQuad {
     Rect uv;
 };
 
+// A scene with the fake text engine, a walker and a draw list to read quads back from.
 class DrawWalkerTest : public testing::Test {
 protected:
     DrawWalkerTest() { scene.SetTextBackend(&text); }
@@ -118,6 +119,7 @@ TEST_F(DrawWalkerTest, HiddenDisabledTransparentAndEmptyGraphicsAreLeftOut) {
     EXPECT_EQ(list.QuadCount(), 0u);
 }
 
+// One sliced-image case: the rectangle, the multiplier and what the corner quad becomes.
 struct SliceCase {
     const char* name;
     Vector2 rectSize;
@@ -127,6 +129,7 @@ struct SliceCase {
     float cornerHeight;
 };
 
+// Runs the sliced-image table.
 class SlicedImage : public DrawWalkerTest, public testing::WithParamInterface<SliceCase> {};
 
 // A 48 px sprite with an 18 px border on every side, as the kit's rounded panels use.

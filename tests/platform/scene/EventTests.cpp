@@ -46,6 +46,8 @@ private:
 
 using Log = std::vector<std::string>;
 
+// A scene with an event system and helpers that send pointer and key events at points
+// relative to the canvas centre.
 class Events : public testing::Test {
 protected:
     Node& Box(Node& parent, const char* name, Vector2 size, Vector2 position = {}) {
@@ -223,6 +225,7 @@ TEST_F(Events, TwoFingersPressTwoButtonsAtOnce) {
     EXPECT_EQ(events.TouchCount(), 0);
 }
 
+// One button whose image is its target graphic, and a way to run tint frames.
 class Tints : public Events {
 protected:
     Tints() {
@@ -349,6 +352,8 @@ TEST_F(SliderTest, CodeChangesNotifyOnlyWhenTheValueMoves) {
     EXPECT_NEAR(handle->AnchorMin().x, 0.125f, 1e-6f);
 }
 
+// The lobby's code field: text and placeholder labels, a limit of four characters, and a
+// second node to press elsewhere.
 class FieldTest : public Events {
 protected:
     FieldTest() {

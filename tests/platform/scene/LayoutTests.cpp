@@ -37,6 +37,7 @@ void ExpectRect(const Node& node, Rect expected) {
     EXPECT_NEAR(r.height, expected.height, Tolerance) << node.Name();
 }
 
+// A scene with helpers for sized boxes and children with fixed layout values.
 class Layout : public testing::Test {
 protected:
     Node& Box(Node& parent, const char* name, Vector2 size) {
@@ -101,6 +102,7 @@ TEST_F(Layout, ForceExpandedRowSplitsItsWidthEvenly) {
     ExpectRect(menu, {30 + each + 20, 12, each, 86});
 }
 
+// Two children of a row: their min, preferred and flexible widths and what they get.
 struct MainAxisCase {
     const char* name;
     float width;
@@ -109,6 +111,7 @@ struct MainAxisCase {
     float expectedA, expectedB;
 };
 
+// Runs the main-axis table.
 class MainAxis : public Layout, public testing::WithParamInterface<MainAxisCase> {};
 
 // Children grow from min to preferred as room allows, then share what is left by flexibility.
@@ -427,6 +430,7 @@ TEST_F(Layout, SizeChangesByLayoutReachResizeHandlers) {
     EXPECT_EQ(probe.calls, afterFirst + 1);
 }
 
+// An image's sprite, type and multiplier, and the preferred size they give.
 struct ImageCase {
     const char* name;
     bool hasSprite;
@@ -435,6 +439,7 @@ struct ImageCase {
     Vector2 expected;
 };
 
+// Runs the image preferred-size table.
 class ImagePreferredSize : public Layout, public testing::WithParamInterface<ImageCase> {};
 
 TEST_P(ImagePreferredSize, FollowsTheSpriteAndTheMultiplier) {

@@ -24,6 +24,7 @@ private:
     std::vector<std::string>* _log;
 };
 
+// A second component type with no behaviour, for lookups by type.
 class Other : public Component {
 public:
     explicit Other(Node& node) : Component(node) {}

@@ -21,12 +21,14 @@ Rect CanvasRect(const Node& node) {
     return {corners[0].x, corners[0].y, corners[2].x - corners[0].x, corners[2].y - corners[0].y};
 }
 
+// Anchors, pivot and offsets of one node, and the rectangle they must give.
 struct OffsetCase {
     const char* name;
     Vector2 anchorMin, anchorMax, pivot, offsetMin, offsetMax;
     Rect expected; // in the 720 x 1280 canvas
 };
 
+// Runs the offsets table.
 class RectFromOffsets : public testing::TestWithParam<OffsetCase> {};
 
 TEST_P(RectFromOffsets, PlacesTheRectangle) {
@@ -127,12 +129,14 @@ TEST(Rect, ChildTransformsCompose) {
     EXPECT_NEAR(corners[2].x - corners[0].x, 10.0f, Tolerance);
 }
 
+// A window size, the canvas scale it gives and the canvas size in units.
 struct ScalerCase {
     int width, height;
     float scale;
     Vector2 canvas;
 };
 
+// Runs the canvas scaler table.
 class CanvasScaler : public testing::TestWithParam<ScalerCase> {};
 
 TEST_P(CanvasScaler, ScalesByTheGeometricMeanOfBothRatios) {
