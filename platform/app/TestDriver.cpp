@@ -64,6 +64,7 @@ void TestDriver::AdvanceSeconds(float seconds) {
 
 void TestDriver::Resize(int widthPx, int heightPx) {
     _app.Resize(widthPx, heightPx);
+    AdvanceFrames(1);
 }
 
 Node* TestDriver::Find(std::string_view nameOrPath) const {

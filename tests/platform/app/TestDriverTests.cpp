@@ -120,6 +120,13 @@ TEST_F(DriverTest, DragsASliderAndTypesIntoAField) {
     EXPECT_FALSE(field->IsFocused());
 }
 
+TEST_F(DriverTest, ResizingRelaysOutBeforeItReturns) {
+    driver.Resize(2560, 1440);
+    EXPECT_NEAR(driver.CanvasRect("Menu").width, 1280.0f, 1e-3f);
+    driver.Tap("Btn_Два игрока");
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(DriverTest, AdvancesWholeFramesForSeconds) {
     const auto before = app.FrameCount();
     driver.AdvanceSeconds(0.5f);
