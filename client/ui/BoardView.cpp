@@ -268,11 +268,11 @@ Node* BoardView::Mark(int r, int c) const {
     return mark ? &mark->GetNode() : nullptr;
 }
 
-Vector2 BoardView::CellCenter(Core::Pos p) const {
-    const float half = Content() / 2.0f;
-    const float step = _cell + _gap;
-    return {step * static_cast<float>(p.C) + _cell / 2.0f - half,
-            half - _cell / 2.0f - step * static_cast<float>(p.R)};
+Vector2 BoardView::CellCenterFor(Core::Pos p, float cell, float gap) {
+    const float half = (N * cell + (N - 1) * gap) / 2.0f;
+    const float step = cell + gap;
+    return {step * static_cast<float>(p.C) + cell / 2.0f - half,
+            half - cell / 2.0f - step * static_cast<float>(p.R)};
 }
 
 void BoardView::ClearOverlay() {

@@ -80,7 +80,9 @@ public:
     // The mark node of a cell, or null when the cell or its mark is missing.
     Platform::Node* Mark(int r, int c) const;
     // Centre of a cell in board and overlay coordinates (origin at their centre, y up).
-    Platform::Vector2 CellCenter(Core::Pos p) const;
+    Platform::Vector2 CellCenter(Core::Pos p) const { return CellCenterFor(p, _cell, _gap); }
+    // The same for any cell size and gap.
+    static Platform::Vector2 CellCenterFor(Core::Pos p, float cell, float gap);
     void ClearOverlay();
     // Jolts the frame around its resting place, fading out over `dur` seconds; nothing
     // happens without a frame or a host.

@@ -265,7 +265,7 @@ void GameFx::FloatCombo(int total) {
     if (!overlay) {
         return;
     }
-    Node& node = NewFloat("Combo", *overlay, {0.0f, 0.36f * Content()}, {440.0f, 210.0f});
+    Node& node = NewFloat("Combo", *overlay, {0.0f, ComboY(Content())}, {440.0f, 210.0f});
     AddBloom(node, {90.0f, 64.0f}, 0.72f);
 
     auto& tag = OutlinedLabel(node, "Tag", "КОМБО ×2", 46, T().Accent, Platform::Alignment::MiddleCenter,

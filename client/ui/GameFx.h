@@ -104,6 +104,8 @@ public:
     // Removes every effect node from the board and the screen and puts the frame back.
     void ClearTransient();
 
+    // Height of the combo banner's centre over a board of side `content`.
+    static float ComboY(float content) { return 0.36f * content; }
     // The shake a line of `cells` cells gets under each capture effect.
     static ShakeSpec CaptureShake(Services::CaptureFx effect, int cells);
 
