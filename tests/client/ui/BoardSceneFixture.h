@@ -42,6 +42,10 @@ namespace Zarvek::Client::UI::Testing {
 // source, replayed by `shakeReplay` to predict where the frame goes. Taps on cells land
 // in `taps`.
 class BoardSceneFixture : public ::testing::Test {
+public:
+    // A capture along `cells` (the first three are the core, the rest its extension).
+    static Core::CaptureResolution Line(Core::Axis axis, std::vector<Core::Pos> cells);
+
 protected:
     static constexpr std::uint32_t Seed = 20250101;
     static constexpr float Delta = Platform::TestDriver::DefaultDelta;
@@ -95,6 +99,9 @@ protected:
     const Services::Theme& CurrentTheme() const { return Services::Themes::All()[themeIndex]; }
 
     void Frames(int n = 1) { driver.AdvanceFrames(n); }
+    // Starts a frame in which no time passes, so a routine started now makes its first
+    // step at exactly its starting values.
+    void ZeroDeltaFrame() { app.Clock().Advance(0.0f); }
     void Seconds(float s) { driver.AdvanceSeconds(s); }
 
     static std::vector<std::string> ChildNames(const Platform::Node& parent) {
@@ -116,9 +123,6 @@ protected:
         EXPECT_NE(image, nullptr) << node.Name() << " has no image";
         return *image;
     }
-
-    // A capture along `cells` (the first three are the core, the rest its extension).
-    static Core::CaptureResolution Line(Core::Axis axis, std::vector<Core::Pos> cells);
 
     static SpritePtr MakeSprite(int side, float border = 0.0f);
     static Services::SpriteSet StandInSprites();

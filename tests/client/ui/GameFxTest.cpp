@@ -97,7 +97,7 @@ TEST_F(GameFxTest, FlashLineGrowsFromItsMiddleAndFadesFromWhiteIntoItsColour) {
     ASSERT_NE(line, nullptr);
     const Vector2 full = line->SizeDelta();
 
-    app.Clock().Advance(0.0f);
+    ZeroDeltaFrame();
     fx.FlashLine(line, base);
     // A first step with no time passed: a 1-unit sliver, 1.65 times as thick, white.
     ExpectNear(line->SizeDelta(), {1.0f, 1.65f * full.y});
@@ -162,7 +162,7 @@ TEST_F(GameFxTest, ChipDeltaRisesFromTheTopRightCornerFadesAndGoes) {
     Node& chip = game->CreateChild("ChipX");
     chip.SetSizeDelta({280.0f, 96.0f});
     const Color col = CurrentTheme().X;
-    app.Clock().Advance(0.0f);
+    ZeroDeltaFrame();
     fx.FloatChipDelta(&chip, 9, col);
 
     Node* delta = chip.FindChild("ScoreDelta");
@@ -203,6 +203,7 @@ class FloatScoreSideTest : public GameFxTest, public ::testing::WithParamInterfa
 
 TEST_P(FloatScoreSideTest, SitsOnTheUpperSideOfTheLineAtSevenTenthsOfACell) {
     const FloatCase& fc = GetParam();
+    ZeroDeltaFrame();
     fx.FloatScore(Line(Axis::Horizontal, fc.cells), 1);
     const Node* node = Overlay().FindChild("Float");
     ASSERT_NE(node, nullptr);
@@ -252,6 +253,7 @@ TEST_F(GameFxTest, FloatScoreShowsMultipliedPointsOverAGlowPopsRisesAndGoes) {
 }
 
 TEST_F(GameFxTest, ComboBannerSitsOverTheUpperBoardWithTagAndTotal) {
+    ZeroDeltaFrame();
     fx.FloatCombo(12);
     const Node* node = Overlay().FindChild("Combo");
     ASSERT_NE(node, nullptr);
@@ -345,6 +347,7 @@ TEST_F(GameFxTest, PixelDissolveTakesEachPiecesOwnColour) {
     Core::Board cells;
     cells.Set(5, 1, -2);
     cells.Set(5, 2, -1);
+    ZeroDeltaFrame();
     fx.PixelDissolve(Cells({Pos(5, 1), Pos(5, 2)}), cells);
     ASSERT_EQ(Overlay().ChildCount(), 16u);
     EXPECT_EQ(ImageOf(Overlay().Child(0)).GetColor(), CurrentTheme().O);
@@ -353,6 +356,7 @@ TEST_F(GameFxTest, PixelDissolveTakesEachPiecesOwnColour) {
 
 TEST_F(GameFxTest, BurstCentresItsShockwaveBetweenTheLinesEnds) {
     const std::vector<Pos> line = Cells({Pos(0, 0), Pos(1, 1), Pos(2, 2), Pos(3, 3)});
+    ZeroDeltaFrame();
     fx.Burst(line, Color::White());
     const Node& shock = Overlay().Child(0);
     EXPECT_EQ(shock.Name(), "Shock");
@@ -367,7 +371,7 @@ TEST_F(GameFxTest, BurstCentresItsShockwaveBetweenTheLinesEnds) {
 
 TEST_F(GameFxTest, ScreenFlashCoversTheCanvasFaintlyAndFadesAway) {
     const Color col{1.0f, 0.5f, 0.0f, 1.0f};
-    app.Clock().Advance(0.0f);
+    ZeroDeltaFrame();
     fx.Flash(col);
     Node* flash = app.Canvas().FindChild("Flash");
     ASSERT_NE(flash, nullptr);
