@@ -1,0 +1,14 @@
+#include "client/ui/RectSpec.h"
+
+#include "platform/scene/Node.h"
+
+namespace Zarvek::Client::UI {
+
+void RectSpec::ApplyTo(Platform::Node& node) const {
+    node.SetAnchors(anchorMin, anchorMax);
+    node.SetPivot(pivot);
+    node.SetSizeDelta(size);
+    node.SetAnchoredPosition(position);
+}
+
+} // namespace Zarvek::Client::UI
