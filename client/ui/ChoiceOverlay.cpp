@@ -174,7 +174,7 @@ ChoiceOverlay::PlateSize ChoiceOverlay::PlateSizeFor(bool landscape, int count, 
 // Section: showing a choice.
 
 void ChoiceOverlay::Show(const std::string& prompt, const Core::Board& board, Core::Pos pendingAt,
-                         Core::Player mover, std::vector<Core::CaptureResolution> options, int mult,
+                         Core::Player mover, std::span<const Core::CaptureResolution> options, int mult,
                          PickFn onPick) {
     Node* panel = _panel.Get();
     if (!panel) {
@@ -190,7 +190,8 @@ void ChoiceOverlay::Show(const std::string& prompt, const Core::Board& board, Co
     _lastBoard = board;
     _lastAt = pendingAt;
     _lastMover = mover;
-    _lastOpts = std::move(options);
+    // Copies: the caller's list may be gone before a rotation rebuilds the plates.
+    _lastOpts.assign(options.begin(), options.end());
     _lastPick = std::move(onPick);
     _lastMult = mult;
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,7 @@ public:
     void Build(Platform::Node& parent);
     void ApplyLayout(bool landscape);
     void Show(const std::string& prompt, const Core::Board& board, Core::Pos pendingAt, Core::Player mover,
-              std::vector<Core::CaptureResolution> options, int mult, PickFn onPick);
+              std::span<const Core::CaptureResolution> options, int mult, PickFn onPick);
 
     Platform::Node* Panel() const { return _panel.Get(); }
     bool IsLandscape() const { return _landscape; }

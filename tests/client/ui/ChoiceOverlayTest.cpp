@@ -329,7 +329,8 @@ TEST_F(ChoiceOverlayTest, PreviewLineIsThickerOfAQuarterCellOrSevenUnits) {
     overlay->ApplyLayout(true);
     const auto full = Line(Axis::Horizontal, {Pos(3, 0), Pos(3, 1), Pos(3, 2), Pos(3, 3), Pos(3, 4),
                                               Pos(3, 5), Pos(3, 6), Pos(3, 7)});
-    overlay->Show("", RowBoard(), Pos(3, 3), Core::Player::X, {full, full, full, full}, 1, nullptr);
+    overlay->Show("", RowBoard(), Pos(3, 3), Core::Player::X, std::vector<Core::CaptureResolution>(4, full),
+                  1, nullptr);
     const Node& wide = *Plate(0).Find("Tile/Mini");
     EXPECT_EQ(CountNamed(wide, "c"), 64);
     EXPECT_EQ(wide.Child(wide.ChildCount() - 1).SizeDelta().y, 7.0f);
@@ -379,7 +380,8 @@ TEST_F(ChoiceOverlayTest, ASecondShowReplacesThePlatesAndAnOrientationChangeRebu
     ShowRow();
     const Platform::Handle<Node> old(&Plate(0));
     const auto three = RowOptions();
-    overlay->Show("", RowBoard(), Pos(2, 3), Core::Player::X, {three[0], three[1], three[0]}, 2, nullptr);
+    overlay->Show("", RowBoard(), Pos(2, 3), Core::Player::X, std::vector{three[0], three[1], three[0]}, 2,
+                  nullptr);
     EXPECT_TRUE(old.IsGone());
     ASSERT_EQ(Plates().ChildCount(), 3u);
 

@@ -178,9 +178,8 @@ public:
         _board->RenderState(state);
         for (const auto& capture : state.Preview(at)) {
             if (capture.Options().size() > 1) {
-                const std::vector<Core::CaptureResolution> options(capture.Options().begin(),
-                                                                   capture.Options().end());
-                _choice->Show("Что зачеркнуть?", state.Board(), at, state.Current(), options, 1, nullptr);
+                _choice->Show("Что зачеркнуть?", state.Board(), at, state.Current(), capture.Options(), 1,
+                              nullptr);
             }
         }
         _driver.AdvanceSeconds(0.3f);
