@@ -1,0 +1,140 @@
+// Screen navigation (menu, settings, onboarding), the fade every screen change uses, and the
+// orientation switch that lays every screen out again when the display turns.
+
+#include <algorithm>
+
+#include "client/app/GameController.h"
+#include "client/services/NetClient.h"
+#include "client/services/WebPortal.h"
+#include "client/ui/GameScreen.h"
+#include "client/ui/MenuScreen.h"
+#include "client/ui/OnboardingScreen.h"
+#include "client/ui/RectResizeRelay.h"
+#include "client/ui/SettingsScreen.h"
+#include "platform/scene/EventSystem.h"
+#include "platform/scene/GroupFader.h"
+#include "platform/scene/Node.h"
+#include "platform/time/FrameClock.h"
+#include "platform/time/Wait.h"
+
+namespace Zarvek::Client::App {
+
+using Platform::GroupFader;
+using Platform::Handle;
+using Platform::Node;
+using Platform::Routine;
+
+void GameController::ShowMenu() {
+    if (_online) {
+        // Nothing is sent: the connection is simply dropped.
+        _online = false;
+        if (_net) {
+            _net->Close();
+        }
+    }
+    // The match's routines (bot turn, choreography, effects, shake, fades); the settings
+    // preview runs on the UI host and goes on.
+    _host.StopAll();
+    _busy = false;
+    _choosing = false;
+    ClearTransientFx();
+    SetActive(ChoicePanel(), false);
+    SetActive(TopBar(), true);
+    SetActive(BottomBar(), true);
+    // The onboarding and the lobby hide themselves before they call back.
+    SetActive(SettingsPanel(), false);
+    SetActive(MenuPanel(), true);
+    SetActive(GamePanel(), false);
+    _context.App.Events().ClearSelection();
+    RefreshStats();
+    if (Node* panel = MenuPanel()) {
+        FadeIn(*panel, PanelFade);
+    }
+    Services::WebPortal::GameplayStop();
+}
+
+void GameController::ShowSettings() {
+    SetActive(MenuPanel(), false);
+    SetActive(GamePanel(), false);
+    SetActive(SettingsPanel(), true);
+    if (Node* panel = SettingsPanel()) {
+        FadeIn(*panel, PanelFade);
+    }
+}
+
+void GameController::ShowOnboarding() {
+    SetActive(MenuPanel(), false);
+    SetActive(GamePanel(), false);
+    SetActive(SettingsPanel(), false);
+    // It brings itself to the front, starts at its first step and fades in through FadeIn.
+    if (UI::OnboardingScreen* onboarding = Onboarding()) {
+        onboarding->Show();
+    }
+}
+
+void GameController::FadeIn(Node& go, float dur) {
+    GroupFader& fader = CG(go);
+    fader.SetAlpha(0.0f);
+    StartRoutine(FadeTo(_context.App.Clock(), Handle<GroupFader>(fader), 1.0f, dur));
+}
+
+GroupFader& GameController::CG(Node& go) {
+    if (GroupFader* fader = go.GetComponent<GroupFader>()) {
+        return *fader;
+    }
+    return go.AddComponent<GroupFader>();
+}
+
+Routine GameController::FadeTo(const Platform::FrameClock& clock, Handle<GroupFader> c, float to, float dur) {
+    GroupFader* fader = c.Get();
+    if (!fader) {
+        co_return;
+    }
+    const float from = fader->Alpha();
+    float t = 0.0f;
+    while (t < dur && c.Get()) {
+        t += clock.DeltaTime();
+        c->SetAlpha(from + (to - from) * std::clamp(t / dur, 0.0f, 1.0f));
+        co_await Platform::NextFrame();
+    }
+    if (GroupFader* end = c.Get()) {
+        end->SetAlpha(to);
+    }
+}
+
+void GameController::RefreshStats() {
+    if (UI::MenuScreen* menu = Menu()) {
+        menu->RefreshStats();
+    }
+}
+
+void GameController::SetupLayout() {
+    // The relay also reports the root's first size, which applies the first layout.
+    auto& relay = _root->AddComponent<UI::RectResizeRelay>();
+    relay.onChange = [this] { ApplyOrientation(); };
+}
+
+void GameController::ApplyOrientation() {
+    // A square window counts as landscape.
+    const bool landscape = _context.App.WindowWidth() >= _context.App.WindowHeight();
+    if (_layoutReady && landscape == _landscape) {
+        return;
+    }
+    _landscape = landscape;
+    _layoutReady = true;
+    ApplyBackdrop();
+    if (UI::MenuScreen* menu = Menu()) {
+        menu->ApplyLayout(landscape);
+    }
+    if (UI::GameScreen* game = Game()) {
+        game->ApplyLayout(landscape);
+    }
+    if (UI::SettingsScreen* settings = Settings()) {
+        settings->ApplyLayout(landscape);
+    }
+    if (UI::OnboardingScreen* onboarding = Onboarding()) {
+        onboarding->ApplyLayout(landscape);
+    }
+}
+
+} // namespace Zarvek::Client::App

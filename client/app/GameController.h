@@ -1,0 +1,253 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/app/AppContext.h"
+#include "client/app/AppController.h"
+#include "client/services/SpriteSet.h"
+#include "client/services/StrikeRenderer.h"
+#include "client/services/Theme.h"
+#include "client/ui/HookList.h"
+#include "core/AxisCapture.h"
+#include "core/AxisSelection.h"
+#include "core/CaptureResolution.h"
+#include "core/Difficulty.h"
+#include "core/GameState.h"
+#include "core/IBot.h"
+#include "core/Player.h"
+#include "core/Pos.h"
+#include "platform/app/Application.h"
+#include "platform/base/Color.h"
+#include "platform/gfx/Sprite.h"
+#include "platform/gl/BloomSettings.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Handle.h"
+#include "platform/time/Routine.h"
+#include "platform/time/RoutineHandle.h"
+#include "platform/time/RoutineHost.h"
+
+namespace Zarvek::Platform {
+class GroupFader;
+class Image;
+class Node;
+} // namespace Zarvek::Platform
+
+namespace Zarvek::Client::Services {
+class NetClient;
+class ThemeService;
+} // namespace Zarvek::Client::Services
+
+namespace Zarvek::Client::UI {
+class BoardView;
+class GameFx;
+class GameScreen;
+class MenuScreen;
+class OnboardingScreen;
+class SettingsScreen;
+} // namespace Zarvek::Client::UI
+
+namespace Zarvek::Client::App {
+
+// The one long-lived object of the game, a component on the node "GameController" that
+// Bootstrap creates. On its first frame it paints the shared sprites, creates the
+// AppController with the services and screens, sets up the clear colour, bloom and the UI
+// canvas, builds the backdrop and every screen and shows the menu (or the onboarding on the
+// very first run). Afterwards it is the match controller that turns board taps into moves,
+// choices, bot turns and results, plays each move's effects, switches and fades the screens,
+// lays them out for the orientation and repaints everything when the theme changes. Screens
+// reach it only through the AppController's hooks.
+//
+// Its timed routines run on two hosts: the match host (bot turn, move choreography, fades,
+// effects), which leaving a match stops as a whole, and the UI host (press feedback and the
+// settings screen's preview loop), which runs for the whole run.
+//
+// The type is split over several sources: GameController.cpp (start-up, every frame, the
+// observers), .Flow.cpp (the match flow and the online seams), .Fx.cpp (the move
+// choreography and strike history), .Render.cpp (board, HUD, result), .Layout.cpp
+// (navigation, fades, orientation), .Theme.cpp (the theme switch) and .Backdrop.cpp.
+class GameController : public Platform::Component {
+public:
+    // One strike drawn in this match: its crossed cells and the colour it was drawn in.
+    struct StruckLine {
+        std::vector<Core::Pos> cells;
+        Platform::Color color;
+    };
+
+    static constexpr float PanelFade = 0.16f;
+    static constexpr float OnboardingFade = 0.18f;
+    static constexpr float ChoiceFade = 0.14f;
+    static constexpr float ResultFade = 0.2f;
+    static constexpr float BotWait = 0.45f;
+    static constexpr float StrikeThickness = 14.0f;
+    static constexpr float ResultShakeAmp = 16.0f;
+    static constexpr float ResultShakeDur = 0.4f;
+    static constexpr std::string_view WinsXKey = "zarvek_wins_x";
+    static constexpr std::string_view WinsOKey = "zarvek_wins_o";
+    static constexpr std::string_view OnboardedKey = "zarvek_onboarded";
+
+    // Added by Bootstrap; the context's services must outlive the node.
+    GameController(Platform::Node& node, AppContext context);
+    ~GameController() override;
+    GameController(const GameController&) = delete;
+    GameController& operator=(const GameController&) = delete;
+
+    // The game server's WebSocket endpoint, fixed by the build.
+    static std::string OnlineUrl();
+
+    // Section: what the host bridge, tests, snapshots and benchmarks read.
+    bool IsStarted() const { return _app != nullptr; }
+    const Platform::BloomSettings& Bloom() const { return _bloom; }
+    // Null before the first frame.
+    AppController* App() const { return _app.get(); }
+    const Core::GameState* State() const { return _state ? &*_state : nullptr; }
+    bool IsBusy() const { return _busy; }
+    bool IsChoosing() const { return _choosing; }
+    bool IsVsAi() const { return _vsAi; }
+    bool IsLandscape() const { return _landscape; }
+    bool IsOnline() const { return _online; }
+    const std::vector<StruckLine>& StruckLines() const { return _struckLines; }
+    std::size_t DrawnLineCount() const;
+    // The UI canvas every screen is built under (null before the first frame).
+    Platform::Node* Root() const { return _root.Get(); }
+
+    // Section: helpers with no state, public for their tests.
+    // The axis as the choice prompt names it.
+    static std::string AxisName(Core::Axis a);
+    // The combo multiplier for a move striking `axes` axes.
+    static int ComboMult(int axes);
+    // RRGGBB of a colour, each channel rounded and clamped to 0..255.
+    static std::string Hex(Platform::Color c);
+    // The result card's score line in the theme's side colours, as rich text.
+    static std::string ScoreLine(const Services::Theme& theme, int scoreX, int scoreO);
+
+private:
+    using SpritePtr = std::shared_ptr<const Platform::Sprite>;
+
+    // Section: start-up and every frame (GameController.cpp).
+    void EveryFrame();
+    void StartUp();
+    void BuildAssets();
+    AppController::Hooks MakeHooks();
+    void SetupCameraAndEventSystem();
+    void SetupBloom();
+    void BuildCanvas();
+    void NetPoll();
+    // Starts a routine on the match host; a failure inside it ends that routine only.
+    Platform::RoutineHandle StartRoutine(Platform::Routine routine);
+
+    // Section: shortcuts to the screens and services; each may be null.
+    UI::BoardView* Bv() const;
+    UI::MenuScreen* Menu() const;
+    UI::SettingsScreen* Settings() const;
+    UI::OnboardingScreen* Onboarding() const;
+    UI::GameScreen* Game() const;
+    UI::GameFx* Fx() const;
+    Services::ThemeService* ThemeSvc() const;
+    Services::Theme T() const;
+    Platform::Node* MenuPanel() const;
+    Platform::Node* SettingsPanel() const;
+    Platform::Node* GamePanel() const;
+    Platform::Node* TopBar() const;
+    Platform::Node* BottomBar() const;
+    Platform::Node* ResultPanel() const;
+    Platform::Node* ChoicePanel() const;
+    static void SetActive(Platform::Node* node, bool active);
+
+    // Section: the match (GameController.Flow.cpp).
+    void StartGame(bool vsAi, Core::Difficulty diff);
+    void Restart();
+    void OnCell(int r, int c);
+    void CommitMove(Core::Pos at, const Core::AxisSelection* selection, const Core::AxisCaptureList& caps);
+    void ResolveNextChoice();
+    void PickOption(const Core::AxisCapture& axis, const Core::CaptureResolution& opt);
+    Platform::Routine AiTurn();
+    void RecordWin();
+    // Resets the screen parts a new match starts with: result and choice panels off, bars on.
+    void ResetMatchPanels();
+
+    // Section: the online seams (GameController.Flow.cpp).
+    void ShowLobby();
+    void CloseLobby();
+    void OnlineCreate();
+    void OnlineJoin();
+    void OnlineTap(int r, int c);
+
+    // Section: the move choreography (GameController.Fx.cpp).
+    // Runs the effects, then hands the match on (result card or the bot's turn), also when
+    // an effect failed.
+    Platform::Routine AnimateMove(Core::Pos at, Core::Player mover,
+                                  std::vector<Core::CaptureResolution> chosen);
+    Platform::Routine MoveEffects(Core::Pos at, Core::Player mover,
+                                  std::vector<Core::CaptureResolution> chosen);
+    void ClearTransientFx();
+    void RedrawStrikes();
+    void OnResize();
+
+    // Section: board, HUD and result (GameController.Render.cpp).
+    void RefreshBoard();
+    void UpdateHud();
+    void ShowResult();
+
+    // Section: navigation, fades and orientation (GameController.Layout.cpp).
+    void ShowMenu();
+    void ShowSettings();
+    void ShowOnboarding();
+    void FadeIn(Platform::Node& go, float dur);
+    static Platform::GroupFader& CG(Platform::Node& go);
+    static Platform::Routine FadeTo(const Platform::FrameClock& clock,
+                                    Platform::Handle<Platform::GroupFader> c, float to, float dur);
+    void RefreshStats();
+    void SetupLayout();
+    void ApplyOrientation();
+
+    // Section: theme switch (GameController.Theme.cpp).
+    void Reskin();
+
+    // Section: backdrop (GameController.Backdrop.cpp).
+    void BuildBackdrop();
+    SpritePtr LoadBg(const std::string& name) const;
+    void ApplyBackdrop();
+
+    // Declared in the order of the game's data model; the platform parts first.
+    AppContext _context;
+    Platform::RoutineHost _host;
+    Platform::RoutineHost _uiHost;
+    Platform::Application::StepToken _frameStep = 0;
+    Platform::BloomSettings _bloom;
+    bool _startUpDone = false;
+
+    Platform::Handle<Platform::Image> _backdrop;
+    // Per theme, in table order: [0] the landscape picture, [1] the portrait one.
+    std::vector<std::array<SpritePtr, 2>> _bgSprites;
+    bool _landscape = false;
+    bool _layoutReady = false;
+    bool _scored = false;
+    Services::SpriteSet _sprites;
+    std::unique_ptr<AppController> _app;
+    std::optional<Core::GameState> _state;
+    bool _vsAi = false;
+    std::unique_ptr<Core::IBot> _bot;
+    const Core::Player _aiSide = Core::Player::O;
+    bool _busy = false;
+    bool _choosing = false;
+    Platform::Handle<Platform::Node> _root;
+    Services::StrikeRenderer::Bag _lines;
+    std::vector<StruckLine> _struckLines;
+    std::shared_ptr<UI::HookList> _reskinHooks;
+    std::shared_ptr<UI::HookList> _shadowHooks;
+    Core::Pos _pendingAt;
+    Core::AxisCaptureList _pendingCaps;
+    Core::AxisSelection _pendingSel;
+    std::vector<Core::AxisCapture> _choiceQueue;
+    bool _portalReadySent = false;
+    std::unique_ptr<Services::NetClient> _net;
+    bool _online = false;
+    Core::Player _onlineSide = Core::Player::X;
+};
+
+} // namespace Zarvek::Client::App
