@@ -7,8 +7,8 @@
 namespace Zarvek::Platform {
 
 Application::Application(AssetLocator assets)
-    : _assets(std::move(assets)), _scheduler(_clock), _text(_assets),
-      _textBackend(std::make_unique<TextEngineBackend>(_text)), _events(_scene) {
+    : _assets(std::move(assets)), _scheduler(_clock), _text(_assets, _atlas),
+      _textBackend(std::make_unique<TextEngineBackend>(_text)), _events(_scene), _walker(_atlas) {
     _scene.SetTextBackend(_textBackend.get());
 }
 

@@ -8,6 +8,7 @@
 #include "platform/base/Color.h"
 #include "platform/base/InputEvent.h"
 #include "platform/gfx/DrawList.h"
+#include "platform/gfx/TextureAtlas.h"
 #include "platform/resources/AssetLocator.h"
 #include "platform/scene/CallbackList.h"
 #include "platform/scene/DrawWalker.h"
@@ -22,8 +23,9 @@ namespace Zarvek::Platform {
 class TextEngineBackend;
 
 // The application host without a window: it owns the canvas and its UI tree, the event
-// system, the frame clock, the routine scheduler, the text engine and the frame's draw
-// list, and runs one frame per Step in this order:
+// system, the frame clock, the routine scheduler, the text engine, the texture atlas that
+// sprites and glyphs share, and the frame's draw list, and runs one frame per Step in this
+// order:
 //   1. queued input is dispatched (handlers run at once);
 //   2. every-frame steps run in the order they were added;
 //   3. timed routines resume;
@@ -48,6 +50,8 @@ public:
     FrameClock& Clock() { return _clock; }
     RoutineScheduler& Scheduler() { return _scheduler; }
     TextEngine& Text() { return _text; }
+    // Pages shared by the glyphs and every small sprite texture drawn.
+    TextureAtlas& Atlas() { return _atlas; }
     const AssetLocator& Assets() const { return _assets; }
     const DrawList& Draw() const { return _draw; }
 
@@ -87,8 +91,10 @@ private:
     void RunEveryFrameSteps();
 
     // Declaration order is destruction order in reverse: the scene (whose components may
-    // host routines) goes before the scheduler, the text engine before its asset locator.
+    // host routines) goes before the scheduler, the text engine before its asset locator,
+    // and the atlas after everything that draws from it.
     AssetLocator _assets;
+    TextureAtlas _atlas;
     FrameClock _clock;
     RoutineScheduler _scheduler;
     TextEngine _text;

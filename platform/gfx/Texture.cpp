@@ -19,6 +19,36 @@ Texture::Texture(int width, int height) : _width(width), _height(height), _id(Ne
         throw std::invalid_argument("Texture size must be positive");
     }
     _pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    // Nothing is known about versions before the first apply: they count as whole.
+    _changes.fill(Bounds());
+}
+
+void Texture::Apply() {
+    ++_version;
+    _changes[_version % RememberedChanges] = Bounds();
+}
+
+void Texture::Apply(const TexelRect& changed) {
+    const TexelRect part = changed.Intersect(Bounds());
+    if (part.IsEmpty()) {
+        return;
+    }
+    ++_version;
+    _changes[_version % RememberedChanges] = part;
+}
+
+TexelRect Texture::ChangedSince(std::uint64_t version) const {
+    if (version >= _version) {
+        return {};
+    }
+    if (_version - version > RememberedChanges) {
+        return Bounds();
+    }
+    TexelRect changed;
+    for (std::uint64_t v = version + 1; v <= _version; ++v) {
+        changed = changed.Union(_changes[v % RememberedChanges]);
+    }
+    return changed;
 }
 
 Color32 Texture::GetPixel(int x, int y) const {

@@ -1,5 +1,7 @@
 #include "platform/gl/TextureCache.h"
 
+#include <algorithm>
+
 namespace Zarvek::Platform {
 
 namespace {
@@ -14,6 +16,9 @@ GLuint NewTexture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return handle;
 }
+
+// Texels premultiplied and sent per glTexSubImage2D call: 256 KiB of scratch memory.
+constexpr std::size_t MaxScratchTexels = 64 * 1024;
 
 std::uint8_t Premultiply(std::uint8_t channel, std::uint8_t alpha) {
     return static_cast<std::uint8_t>((static_cast<unsigned>(channel) * alpha + 127u) / 255u);
@@ -43,9 +48,10 @@ GLuint TextureCache::Acquire(const Texture* texture, std::uint64_t frame) {
     Entry& entry = it->second;
     if (inserted) {
         entry.handle = NewTexture();
-    }
-    if (inserted || entry.version != texture->Version()) {
         Upload(*texture, entry);
+    } else if (entry.version != texture->Version()) {
+        // A texture never changes size, so its storage stays and only what changed goes up.
+        UploadPart(*texture, texture->ChangedSince(entry.version), entry);
     }
     entry.lastFrame = frame;
     return entry.handle;
@@ -68,20 +74,53 @@ int TextureCache::TakeUploadCount() {
     return uploads;
 }
 
-void TextureCache::Upload(const Texture& texture, Entry& entry) {
+std::int64_t TextureCache::TakeUploadedTexelCount() {
+    const std::int64_t texels = _uploadedTexels;
+    _uploadedTexels = 0;
+    return texels;
+}
+
+void TextureCache::Premultiplied(const Texture& texture, const TexelRect& part) {
     const auto source = texture.Pixels();
-    _scratch.resize(source.size());
-    for (std::size_t i = 0; i < source.size(); ++i) {
-        const Color32 c = source[i];
-        _scratch[i] = {Premultiply(c.r, c.a), Premultiply(c.g, c.a), Premultiply(c.b, c.a), c.a};
+    const auto width = static_cast<std::size_t>(texture.Width());
+    _scratch.resize(static_cast<std::size_t>(part.Area()));
+    Color32* out = _scratch.data();
+    for (int y = part.y; y < part.YMax(); ++y) {
+        const Color32* row = source.data() + static_cast<std::size_t>(y) * width;
+        for (int x = part.x; x < part.XMax(); ++x) {
+            const Color32 c = row[x];
+            *out++ = {Premultiply(c.r, c.a), Premultiply(c.g, c.a), Premultiply(c.b, c.a), c.a};
+        }
+    }
+}
+
+void TextureCache::Upload(const Texture& texture, Entry& entry) {
+    glBindTexture(GL_TEXTURE_2D, entry.handle);
+    // Storage first, then the texels in bands, so the scratch copy stays small even for
+    // an atlas page.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.Width(), texture.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    UploadPart(texture, texture.Bounds(), entry);
+}
+
+void TextureCache::UploadPart(const Texture& texture, const TexelRect& part, Entry& entry) {
+    entry.version = texture.Version();
+    if (part.IsEmpty()) {
+        return;
     }
     glBindTexture(GL_TEXTURE_2D, entry.handle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Row 0 of a Texture is its bottom row, which is also GL's first row (t = 0).
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.Width(), texture.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 _scratch.data());
-    entry.version = texture.Version();
+    const int bandRows =
+        std::max(1, static_cast<int>(MaxScratchTexels / static_cast<std::size_t>(part.width)));
+    for (int y = part.y; y < part.YMax(); y += bandRows) {
+        const TexelRect band{part.x, y, part.width, std::min(bandRows, part.YMax() - y)};
+        Premultiplied(texture, band);
+        // Row 0 of a Texture is its bottom row, which is also GL's first row (t = 0).
+        glTexSubImage2D(GL_TEXTURE_2D, 0, band.x, band.y, band.width, band.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        _scratch.data());
+    }
     ++_uploads;
+    _uploadedTexels += part.Area();
 }
 
 } // namespace Zarvek::Platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gfx/TextureAtlas.h"
 #include "platform/scene/Clip.h"
 #include "platform/scene/Graphic.h"
 #include "platform/scene/GroupFader.h"
@@ -16,9 +17,17 @@ void DrawWalker::Build(Scene& scene, DrawList& out) {
     out.Clear();
     _out = &out;
     _scale = scene.ScaleFactor();
+    if (_atlas) {
+        // Before any lookup, so a texture made in the place of a destroyed one is copied anew.
+        _atlas->ReleaseDestroyedTextures();
+    }
     Node& root = scene.Root();
     if (root.IsActiveSelf()) {
         Walk(root, Transform2D::Identity(), Vector2{}, Vector2{}, 1.0f, std::nullopt);
+    }
+    if (_atlas) {
+        // Sprites copied in and glyphs rendered this frame reach the GPU with it.
+        _atlas->ApplyChanges();
     }
     _out = nullptr;
 }
@@ -69,6 +78,9 @@ void DrawWalker::DrawGraphic(Node& node, Graphic& graphic, const Rect& rect, con
     if (_quads.empty()) {
         return;
     }
+    if (_atlas) {
+        RedirectToAtlas();
+    }
     const Color tint = graphic.StateTint();
     _effects.clear();
     for (const auto& component : node._components) {
@@ -96,6 +108,19 @@ void DrawWalker::DrawGraphic(Node& node, Graphic& graphic, const Rect& rect, con
         Color color = quad.color * tint;
         color.a *= alpha;
         Emit(toCanvas, quad.rect, Vector2{}, quad, color, clip);
+    }
+}
+
+void DrawWalker::RedirectToAtlas() {
+    for (LocalQuad& quad : _quads) {
+        if (!quad.texture) {
+            // Every corner at the white region's centre samples pure white.
+            quad.uv = _atlas->White().PageUv({0.5f, 0.5f, 0.0f, 0.0f});
+            quad.texture = _atlas->White().page;
+        } else if (const AtlasRegion* region = _atlas->Place(*quad.texture)) {
+            quad.uv = region->PageUv(quad.uv);
+            quad.texture = region->page;
+        }
     }
 }
 

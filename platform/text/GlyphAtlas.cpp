@@ -1,6 +1,5 @@
 #include "platform/text/GlyphAtlas.h"
 
-#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -10,9 +9,10 @@ namespace Zarvek::Platform {
 
 namespace {
 
-// Transparent pixels kept around each glyph so bilinear sampling never picks up a
-// neighbour.
-constexpr int Padding = 1;
+// A transparent frame drawn around each glyph inside its atlas region: the atlas extrudes
+// a region's edge into its padding, and a glyph's quad edge must fade to nothing, not
+// repeat its outermost coverage.
+constexpr int Frame = 1;
 constexpr Color32 Transparent{255, 255, 255, 0};
 
 } // namespace
@@ -28,11 +28,15 @@ std::size_t GlyphAtlas::KeyHash::operator()(const Key& key) const {
     return hash;
 }
 
-GlyphAtlas::GlyphAtlas(int pageSize) : _pageSize(pageSize) {
-    if (pageSize < 16) {
+GlyphAtlas::GlyphAtlas(int pageSize)
+    : _ownAtlas(pageSize >= 16 ? std::make_unique<TextureAtlas>(pageSize) : nullptr),
+      _atlas(_ownAtlas.get()) {
+    if (!_atlas) {
         throw std::invalid_argument("Glyph atlas pages must be at least 16 pixels wide");
     }
 }
+
+GlyphAtlas::GlyphAtlas(TextureAtlas& shared) : _atlas(&shared) {}
 
 GlyphAtlas::~GlyphAtlas() = default;
 
@@ -45,26 +49,29 @@ const GlyphAtlas::Entry& GlyphAtlas::Get(FontFace& face, int pixelSize, std::uin
     Entry entry;
     FontFace::Bitmap bitmap;
     if (face.Rasterize(glyphId, pixelSize, embolden, bitmap) && bitmap.width > 0 && bitmap.height > 0) {
-        const Slot slot = Allocate(bitmap.width + 2 * Padding, bitmap.height + 2 * Padding);
-        PageState& page = _pages[slot.page];
-        Texture& texture = *page.texture;
-        const int x0 = slot.x + Padding;
-        const int y0 = slot.y + Padding;
+        const int framedWidth = bitmap.width + 2 * Frame;
+        const int framedHeight = bitmap.height + 2 * Frame;
+        _scratch.assign(static_cast<std::size_t>(framedWidth) * static_cast<std::size_t>(framedHeight),
+                        Transparent);
         // Bitmap rows run top down; texture rows bottom up.
         for (int row = 0; row < bitmap.height; ++row) {
-            const int y = y0 + bitmap.height - 1 - row;
+            const int y = Frame + bitmap.height - 1 - row;
             for (int column = 0; column < bitmap.width; ++column) {
                 const auto alpha =
                     bitmap.coverage[static_cast<std::size_t>(row) * static_cast<std::size_t>(bitmap.width) +
                                     static_cast<std::size_t>(column)];
-                texture.SetPixel(x0 + column, y, Color32{255, 255, 255, alpha});
+                _scratch[static_cast<std::size_t>(y) * static_cast<std::size_t>(framedWidth) +
+                         static_cast<std::size_t>(Frame + column)] = Color32{255, 255, 255, alpha};
             }
         }
-        page.dirty = true;
-        const auto pageWidth = static_cast<float>(texture.Width());
-        const auto pageHeight = static_cast<float>(texture.Height());
-        entry.page = &texture;
-        entry.uv = Rect(static_cast<float>(x0) / pageWidth, static_cast<float>(y0) / pageHeight,
+        const AtlasRegion region = _atlas->Allocate(framedWidth, framedHeight);
+        _atlas->Write(region, _scratch);
+        const Texture& page = *region.page;
+        const auto pageWidth = static_cast<float>(page.Width());
+        const auto pageHeight = static_cast<float>(page.Height());
+        entry.page = &page;
+        entry.uv = Rect(static_cast<float>(region.texels.x + Frame) / pageWidth,
+                        static_cast<float>(region.texels.y + Frame) / pageHeight,
                         static_cast<float>(bitmap.width) / pageWidth,
                         static_cast<float>(bitmap.height) / pageHeight);
         entry.width = bitmap.width;
@@ -76,57 +83,7 @@ const GlyphAtlas::Entry& GlyphAtlas::Get(FontFace& face, int pixelSize, std::uin
 }
 
 void GlyphAtlas::ApplyChanges() {
-    for (auto& page : _pages) {
-        if (page.dirty) {
-            page.texture->Apply();
-            page.dirty = false;
-        }
-    }
-}
-
-GlyphAtlas::Slot GlyphAtlas::Allocate(int width, int height) {
-    int x = 0;
-    int y = 0;
-    for (std::size_t i = 0; i < _pages.size(); ++i) {
-        if (TryAllocate(_pages[i], width, height, x, y)) {
-            return {i, x, y};
-        }
-    }
-    // A glyph larger than a page gets a page of its own size.
-    AddPage(std::max(width, _pageSize), std::max(height, _pageSize));
-    TryAllocate(_pages.back(), width, height, x, y);
-    return {_pages.size() - 1, x, y};
-}
-
-bool GlyphAtlas::TryAllocate(PageState& page, int width, int height, int& x, int& y) {
-    const int pageWidth = page.texture->Width();
-    const int pageHeight = page.texture->Height();
-    // The lowest shelf that is tall enough without wasting more than a third of its height.
-    for (auto& shelf : page.shelves) {
-        if (height <= shelf.height && height * 3 >= shelf.height * 2 && shelf.x + width <= pageWidth) {
-            x = shelf.x;
-            y = shelf.y;
-            shelf.x += width;
-            return true;
-        }
-    }
-    if (page.nextShelfY + height > pageHeight || width > pageWidth) {
-        return false;
-    }
-    page.shelves.push_back({page.nextShelfY, height, width});
-    x = 0;
-    y = page.nextShelfY;
-    page.nextShelfY += height;
-    return true;
-}
-
-GlyphAtlas::PageState& GlyphAtlas::AddPage(int width, int height) {
-    PageState page;
-    page.texture = std::make_unique<Texture>(width, height);
-    page.texture->Fill(Transparent);
-    page.dirty = true;
-    _pages.push_back(std::move(page));
-    return _pages.back();
+    _atlas->ApplyChanges();
 }
 
 } // namespace Zarvek::Platform

@@ -6,17 +6,21 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/Color.h"
 #include "platform/base/Rect.h"
 #include "platform/gfx/Texture.h"
+#include "platform/gfx/TextureAtlas.h"
 
 namespace Zarvek::Platform {
 
 class FontFace;
 
-// Rasterised glyphs packed into textures of white pixels whose alpha is the coverage, so
-// the sprite shader draws text too. Each glyph is rendered once per face, pixel size and
-// weight and never moves afterwards; when a page is full a new page is added. The
-// TextEngine fills it while laying out; the renderer draws from its pages.
+// Rasterised glyphs as white pixels whose alpha is the coverage, so the sprite shader
+// draws text too. Each glyph is rendered once per face, pixel size and weight into a slot
+// of a texture atlas and never moves afterwards. Given the application's shared atlas,
+// glyphs sit on the same pages as the sprites, so labels and panels batch together; on
+// its own it keeps a private atlas. The TextEngine fills it while laying out; the
+// renderer draws from the atlas pages.
 class GlyphAtlas {
 public:
     // Where one glyph is: its page and texture coordinates, and its bitmap's size and offset
@@ -32,7 +36,10 @@ public:
 
     static constexpr int DefaultPageSize = 1024;
 
+    // With a private atlas of pages this large.
     explicit GlyphAtlas(int pageSize = DefaultPageSize);
+    // With slots from `shared`, which outlives it.
+    explicit GlyphAtlas(TextureAtlas& shared);
     ~GlyphAtlas();
     GlyphAtlas(const GlyphAtlas&) = delete;
     GlyphAtlas& operator=(const GlyphAtlas&) = delete;
@@ -42,8 +49,9 @@ public:
     // Marks the pages that received glyphs since the last call for upload.
     void ApplyChanges();
 
-    std::size_t PageCount() const { return _pages.size(); }
-    const Texture& Page(std::size_t index) const { return *_pages[index].texture; }
+    // Pages of the atlas it packs into (with a shared atlas, sprites' pages too).
+    std::size_t PageCount() const { return _atlas->PageCount(); }
+    const Texture& Page(std::size_t index) const { return _atlas->Page(index); }
     std::size_t GlyphCount() const { return _entries.size(); }
 
 private:
@@ -57,31 +65,11 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& key) const;
     };
-    // A row of glyphs of about the same height, filled left to right.
-    struct Shelf {
-        int y = 0;
-        int height = 0;
-        int x = 0;
-    };
-    struct PageState {
-        std::unique_ptr<Texture> texture;
-        std::vector<Shelf> shelves;
-        int nextShelfY = 0;
-        bool dirty = false;
-    };
-    struct Slot {
-        std::size_t page;
-        int x;
-        int y;
-    };
-
-    Slot Allocate(int width, int height);
-    bool TryAllocate(PageState& page, int width, int height, int& x, int& y);
-    PageState& AddPage(int width, int height);
-
-    int _pageSize;
-    std::vector<PageState> _pages;
+    std::unique_ptr<TextureAtlas> _ownAtlas;
+    TextureAtlas* _atlas;
     std::unordered_map<Key, Entry, KeyHash> _entries;
+    // One glyph's pixels with their transparent frame, reused from glyph to glyph.
+    std::vector<Color32> _scratch;
 };
 
 } // namespace Zarvek::Platform

@@ -131,6 +131,7 @@ std::int64_t WidestLine(const std::vector<LineBreaker::Line>& lines) {
 // cache, the glyph atlas and scratch space reused from call to call.
 struct TextEngine::Impl {
     explicit Impl(const AssetLocator& locator) : assets(locator) {}
+    Impl(const AssetLocator& locator, TextureAtlas& shared) : assets(locator), atlas(shared) {}
 
     const AssetLocator& assets;
     std::shared_ptr<FontLibrary> library = std::make_shared<FontLibrary>();
@@ -198,6 +199,9 @@ struct TextEngine::Impl {
 };
 
 TextEngine::TextEngine(const AssetLocator& assets) : _impl(std::make_unique<Impl>(assets)) {}
+
+TextEngine::TextEngine(const AssetLocator& assets, TextureAtlas& atlas)
+    : _impl(std::make_unique<Impl>(assets, atlas)) {}
 
 TextEngine::~TextEngine() = default;
 

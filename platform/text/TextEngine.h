@@ -12,13 +12,18 @@ namespace Zarvek::Platform {
 
 class AssetLocator;
 class Font;
+class TextureAtlas;
 
 // Fonts, shaping, line breaking and the glyph atlas. Owned by the application; labels ask
 // it for their preferred size (layout) and for positioned glyphs (drawing). Glyphs are
 // rasterised for the real pixel size (units times the canvas scale), so text stays crisp.
+// Glyphs go into the texture atlas it is given (the application's, shared with sprites)
+// or, made without one, into pages of its own.
 class TextEngine {
 public:
     explicit TextEngine(const AssetLocator& assets);
+    // `atlas` outlives the engine.
+    TextEngine(const AssetLocator& assets, TextureAtlas& atlas);
     ~TextEngine();
     TextEngine(const TextEngine&) = delete;
     TextEngine& operator=(const TextEngine&) = delete;
