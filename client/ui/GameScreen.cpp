@@ -391,10 +391,10 @@ void GameScreen::UpdateHud(const Core::GameState* state, bool vsAi, Player aiSid
 }
 
 void GameScreen::ShowChoice(const std::string& prompt, const Core::Board& board, Core::Pos pendingAt,
-                            Player mover, std::vector<Core::CaptureResolution> options, int mult,
+                            Player mover, std::span<const Core::CaptureResolution> options, int mult,
                             ChoiceOverlay::PickFn onPick) {
     if (_choice) {
-        _choice->Show(prompt, board, pendingAt, mover, std::move(options), mult, std::move(onPick));
+        _choice->Show(prompt, board, pendingAt, mover, options, mult, std::move(onPick));
     }
 }
 

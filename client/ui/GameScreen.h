@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "client/services/SpriteSet.h"
 #include "client/services/StrikeStyle.h"
@@ -106,7 +106,7 @@ public:
     void ShowResultView(const std::string& title, const std::string& score,
                         std::optional<Core::Player> winner);
     void ShowChoice(const std::string& prompt, const Core::Board& board, Core::Pos pendingAt,
-                    Core::Player mover, std::vector<Core::CaptureResolution> options, int mult,
+                    Core::Player mover, std::span<const Core::CaptureResolution> options, int mult,
                     ChoiceOverlay::PickFn onPick);
 
     void ApplyLayout(bool landscape);
