@@ -1,0 +1,197 @@
+// Renders the running game offscreen through its real start-up, the way a player meets it,
+// in portrait and in landscape: the onboarding of the first run, the menu, the settings, a
+// two-player match in progress (also mid-strike, with the effects in flight), the choice
+// overlay, the result card and a match against the bot while it thinks. Each orientation is a
+// fresh first run on a preference file in a temporary folder. Usage: zarvek_snap_app OUTPUT_FOLDER.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/app/GameController.h"
+#include "client/app/GameRuntime.h"
+#include "core/Pos.h"
+#include "platform/app/TestDriver.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/gl/PngWriter.h"
+#include "platform/sdl/SdlWindow.h"
+
+namespace {
+
+using Zarvek::Client::App::GameController;
+using Zarvek::Client::App::GameRuntime;
+using Zarvek::Core::Pos;
+using Zarvek::Platform::GlRenderer;
+using Zarvek::Platform::TestDriver;
+
+// X strikes on row 0, O answers on row 7 and strikes there; then moves that leave the board
+// half full without further strikes.
+const std::vector<Pos> MidMatch{{0, 0}, {7, 0}, {0, 1}, {7, 1}, {0, 2}, {7, 2}, {3, 3},
+                                {4, 4}, {2, 5}, {5, 2}, {3, 6}, {6, 6}, {1, 4}, {4, 1}};
+// Runs of four through (1,2) on row 1 and on column 2: two axes to choose.
+const std::vector<Pos> TwoChoices{{1, 0}, {7, 0}, {1, 1}, {7, 2}, {1, 3}, {7, 4},
+                                  {0, 2}, {7, 6}, {2, 2}, {5, 0}, {3, 2}, {5, 2}};
+
+// One first run of the game at a window size, with a driver to play it and a renderer to
+// photograph it.
+class Session {
+public:
+    Session(GlRenderer& renderer, int width, int height, std::filesystem::path out, std::string tag)
+        : _renderer(renderer), _width(width), _height(height), _out(std::move(out)), _tag(std::move(tag)) {
+        _prefs =
+            std::filesystem::temp_directory_path() / ("zarvek-snap-app-" + std::to_string(::getpid()) + _tag);
+        std::filesystem::remove_all(_prefs);
+        std::filesystem::create_directories(_prefs);
+        Zarvek::Platform::AudioDeviceOptions audio;
+        audio.deviceName = "no such device";
+        _runtime = std::make_unique<GameRuntime>(_prefs / "prefs.json", audio);
+        _runtime->App().Resize(width, height);
+        _driver = std::make_unique<TestDriver>(_runtime->App());
+        _driver->AdvanceFrames(2);
+    }
+
+    ~Session() {
+        _driver.reset();
+        _runtime.reset();
+        std::filesystem::remove_all(_prefs);
+    }
+
+    TestDriver& Driver() { return *_driver; }
+    GameController& Game() { return *_runtime->Controller(); }
+
+    void Play(const std::vector<Pos>& cells) {
+        for (const Pos& p : cells) {
+            Tap("Cell_" + std::to_string(p.R) + "_" + std::to_string(p.C));
+            Settle();
+        }
+    }
+
+    void Tap(const std::string& name) { _driver->Tap(name); }
+
+    void Settle() {
+        for (int i = 0; i < 600 && Game().IsBusy(); ++i) {
+            _driver->AdvanceFrames(1);
+        }
+    }
+
+    bool Snap(const std::string& name) {
+        // Lay out and draw without moving time on.
+        _runtime->App().Step(0.0f);
+        _renderer.SetBloom(Game().Bloom());
+        _renderer.Render(_runtime->App().Draw(), _runtime->App().ClearColor(), _width, _height);
+        const std::filesystem::path path = _out / ("app_" + _tag + "_" + name + ".png");
+        const bool ok = Zarvek::Platform::PngWriter::Write(_renderer.ReadFrame(), path.string());
+        std::cout << (ok ? "wrote " : "FAILED ") << path.string() << " ("
+                  << _renderer.LastFrameStats().drawCalls << " draw calls)\n";
+        return ok;
+    }
+
+private:
+    GlRenderer& _renderer;
+    int _width;
+    int _height;
+    std::filesystem::path _out;
+    std::string _tag;
+    std::filesystem::path _prefs;
+    std::unique_ptr<GameRuntime> _runtime;
+    std::unique_ptr<TestDriver> _driver;
+};
+
+bool SnapOrientation(GlRenderer& renderer, int width, int height, const std::filesystem::path& out,
+                     const std::string& tag) {
+    Session s(renderer, width, height, out, tag);
+    bool ok = true;
+
+    s.Driver().AdvanceSeconds(0.3f);
+    ok &= s.Snap("onboarding_first");
+    for (int i = 0; i < 3; ++i) {
+        s.Tap("Btn_Далее");
+    }
+    s.Driver().AdvanceSeconds(0.3f);
+    ok &= s.Snap("onboarding_combo");
+    s.Tap("Btn_Пропустить");
+    s.Driver().AdvanceSeconds(0.3f);
+    ok &= s.Snap("menu");
+
+    s.Tap("Gear");
+    s.Driver().AdvanceSeconds(0.5f);
+    ok &= s.Snap("settings");
+    s.Tap("Btn_Назад");
+
+    s.Tap("Btn_Два игрока");
+    s.Play(MidMatch);
+    s.Driver().AdvanceSeconds(1.0f);
+    ok &= s.Snap("game_midmatch");
+
+    // Mid-strike: X completes a triple on column 7 and the effects are caught in flight.
+    s.Play({{0, 7}, {5, 5}, {1, 7}, {6, 3}});
+    s.Tap("Cell_2_7");
+    s.Driver().AdvanceSeconds(0.12f);
+    ok &= s.Snap("game_strike");
+    s.Settle();
+
+    s.Tap("Game/Bottom/Btn_Заново");
+    s.Play(TwoChoices);
+    s.Tap("Cell_1_2");
+    s.Driver().AdvanceSeconds(0.3f);
+    ok &= s.Snap("choice");
+    s.Tap("Plate");
+    s.Tap("Plate");
+    s.Settle();
+
+    // The rest of the board in row-major order, choosing the first plate when asked.
+    for (int guard = 0; guard < 200 && !s.Game().State()->IsOver(); ++guard) {
+        if (s.Game().IsChoosing()) {
+            s.Tap("Plate");
+        } else {
+            const Pos at = *s.Game().State()->Board().EmptyCells().begin();
+            s.Tap("Cell_" + std::to_string(at.R) + "_" + std::to_string(at.C));
+        }
+        s.Settle();
+    }
+    s.Driver().AdvanceSeconds(0.8f);
+    ok &= s.Snap("result");
+
+    s.Tap("Game/Result/Card/Col/RBtns/Btn_Меню");
+    s.Tap("Btn_Средний");
+    s.Play({{3, 3}});
+    // Whatever cell the bot took, X plays the first free one of a few near the middle.
+    for (const Pos& p : std::vector<Pos>{{4, 3}, {4, 4}, {3, 4}, {2, 3}}) {
+        if (s.Game().State()->Board().IsEmpty(p)) {
+            s.Tap("Cell_" + std::to_string(p.R) + "_" + std::to_string(p.C));
+            break;
+        }
+    }
+    s.Driver().AdvanceSeconds(0.3f);
+    ok &= s.Snap("game_bot_thinking");
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: " << argv[0] << " OUTPUT_FOLDER\n";
+        return 2;
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::filesystem::path out = argv[1];
+    std::filesystem::create_directories(out);
+    try {
+        Zarvek::Platform::SdlWindow window;
+        GlRenderer renderer;
+        renderer.SetOutput(Zarvek::Platform::RenderOutput::Offscreen);
+        bool ok = SnapOrientation(renderer, 720, 1280, out, "portrait");
+        ok &= SnapOrientation(renderer, 1280, 720, out, "landscape");
+        return ok ? 0 : 1;
+    } catch (const std::exception& error) {
+        std::cerr << "zarvek_snap_app: " << error.what() << "\n";
+        return 1;
+    }
+}
