@@ -6,6 +6,7 @@
 #include "AllocationCounter.h"
 #include "platform/app/Application.h"
 #include "platform/app/TestDriver.h"
+#include "platform/gfx/Sprite.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/HorizontalLayoutGroup.h"
 #include "platform/scene/IRectResizedHandler.h"
@@ -177,6 +178,53 @@ TEST_F(ApplicationTest, ASteadyFrameAllocatesNothing) {
     }
     driver.AdvanceFrames(3);
     ASSERT_GT(app.Draw().QuadCount(), 100u);
+    Testing::StartCountingAllocations();
+    driver.AdvanceFrames(10);
+    EXPECT_EQ(Testing::StopCountingAllocations(), 0u);
+}
+
+// A 48-texel white panel with an 18-texel nine-slice border, as the kit's panels are.
+std::shared_ptr<const Sprite> PanelSprite() {
+    auto texture = std::make_shared<Texture>(48, 48);
+    texture->Fill(Color32{255, 255, 255, 255});
+    texture->Apply();
+    return std::make_shared<const Sprite>(texture, Rect{0, 0, 48, 48}, Vector2{0.5f, 0.5f}, 100.0f,
+                                          SpriteBorder{18, 18, 18, 18});
+}
+
+TEST_F(ApplicationTest, ALabelAPanelAndALabelDrawAsOneCommandFromTheSharedAtlas) {
+    auto& first = app.Canvas().CreateChild("Score").AddComponent<Label>();
+    first.SetText("Очки: 12");
+    first.SetFontSize(30);
+    first.GetNode().SetSizeDelta({300, 60});
+    Node& panel = Box(app.Canvas(), "Panel", {300, 100}, {0, -100});
+    auto& image = *panel.GetComponent<Image>();
+    image.SetSprite(PanelSprite());
+    image.SetType(Image::Type::Sliced);
+    auto& second = app.Canvas().CreateChild("Turn").AddComponent<Label>();
+    second.SetText("Ход: Нолики");
+    second.SetFontSize(24);
+    second.GetNode().SetSizeDelta({300, 60});
+    second.GetNode().SetAnchoredPosition({0, -200});
+    driver.AdvanceFrames(1);
+
+    ASSERT_GT(app.Draw().QuadCount(), 9u + 10u);
+    ASSERT_EQ(app.Draw().Commands().size(), 1u);
+    EXPECT_EQ(app.Draw().Commands()[0].texture, &app.Atlas().Page(0));
+}
+
+TEST_F(ApplicationTest, ASteadyFrameWithSpritesFromTheAtlasAllocatesNothing) {
+    const auto panel = PanelSprite();
+    for (int i = 0; i < 20; ++i) {
+        Node& card = Box(app.Canvas(), "Card", {120, 80}, {0, 500.0f - 50.0f * static_cast<float>(i)});
+        card.GetComponent<Image>()->SetSprite(panel);
+        card.GetComponent<Image>()->SetType(Image::Type::Sliced);
+        auto& label = card.CreateChild("Label").AddComponent<Label>();
+        label.SetText("Меню " + std::to_string(i));
+        label.SetFontSize(20);
+    }
+    driver.AdvanceFrames(3);
+    ASSERT_EQ(app.Draw().Commands().size(), 1u);
     Testing::StartCountingAllocations();
     driver.AdvanceFrames(10);
     EXPECT_EQ(Testing::StopCountingAllocations(), 0u);

@@ -5,6 +5,7 @@
 #include "FakeTextBackend.h"
 #include "platform/gfx/DrawList.h"
 #include "platform/gfx/Sprite.h"
+#include "platform/gfx/TextureAtlas.h"
 #include "platform/scene/Clip.h"
 #include "platform/scene/DrawWalker.h"
 #include "platform/scene/GroupFader.h"
@@ -325,6 +326,166 @@ TEST_F(DrawWalkerTest, ASteadyFrameReusesItsBuffers) {
     Draw();
     EXPECT_EQ(list.Vertices().data(), vertices);
     EXPECT_EQ(list.QuadCount(), 50u);
+}
+
+// The same scene drawn by a walker that redirects textures to a small atlas, beside the
+// plain walker of the base fixture for comparison.
+class AtlasWalkerTest : public DrawWalkerTest {
+protected:
+    void DrawBoth() {
+        scene.SettleLayout();
+        walker.Build(scene, list);
+        atlasWalker.Build(scene, atlasList);
+    }
+    static std::shared_ptr<Texture> Solid(int size, Color32 colour) {
+        auto texture = std::make_shared<Texture>(size, size);
+        texture->Fill(colour);
+        return texture;
+    }
+    static std::shared_ptr<const Sprite> SpriteOf(std::shared_ptr<Texture> texture, Rect pixels,
+                                                  SpriteBorder border = {}) {
+        return std::make_shared<Sprite>(std::move(texture), pixels, Vector2{0.5f, 0.5f}, 100.0f, border);
+    }
+    // The page texel a vertex's texture coordinates point at.
+    Vector2 AtlasTexel(std::size_t vertex) const {
+        const DrawVertex& v = atlasList.Vertices()[vertex];
+        const Texture* page = atlasList.Commands()[0].texture;
+        return {v.u * static_cast<float>(page->Width()), v.v * static_cast<float>(page->Height())};
+    }
+
+    TextureAtlas atlas{256};
+    DrawWalker atlasWalker{atlas};
+    DrawList atlasList;
+};
+
+TEST_F(AtlasWalkerTest, PanelsIconsPlainRectanglesAndLabelsShareOnePageAndOneCommand) {
+    auto icon = SpriteOf(Solid(16, {255, 0, 0, 255}), {0, 0, 16, 16});
+    auto panel = SpriteOf(Solid(48, {0, 255, 0, 255}), {0, 0, 48, 48}, {18, 18, 18, 18});
+    auto& title = Box(scene.Root(), "Title", {200, 40}).AddComponent<Label>();
+    title.SetFontSize(20);
+    title.SetText("Очки");
+    auto& card = Filled(Box(scene.Root(), "Card", {200, 100}), Color::White());
+    card.SetSprite(panel);
+    card.SetType(Image::Type::Sliced);
+    Filled(Box(scene.Root(), "Icon", {16, 16}), Color::White()).SetSprite(icon);
+    Filled(Box(scene.Root(), "Plain", {10, 10}), Color{0, 0, 1, 1});
+    auto& caption = Box(scene.Root(), "Caption", {200, 40}).AddComponent<Label>();
+    caption.SetFontSize(20);
+    caption.SetText("Меню");
+    DrawBoth();
+    EXPECT_GT(list.Commands().size(), 4u);
+    ASSERT_EQ(atlasList.Commands().size(), 1u);
+    EXPECT_EQ(atlasList.Commands()[0].texture, &atlas.Page(0));
+    EXPECT_EQ(atlasList.QuadCount(), list.QuadCount());
+}
+
+// One image drawn with and without the atlas: how it is set up.
+struct SameTexelsCase {
+    const char* name;
+    Vector2 rectSize;
+    Rect spritePixels; // of a 40 x 24 texture
+    SpriteBorder border;
+    bool sliced;
+    bool preserveAspect;
+};
+
+// Runs the same-texels table.
+class SameTexels : public AtlasWalkerTest, public testing::WithParamInterface<SameTexelsCase> {};
+
+// Every corner lands where it did, and samples the page texel that corresponds to the
+// texel it sampled in the texture alone.
+TEST_P(SameTexels, EveryCornerSamplesTheCorrespondingPageTexel) {
+    const SameTexelsCase& c = GetParam();
+    auto& image = Filled(Box(scene.Root(), "Image", c.rectSize), Color{1, 1, 1, 0.5f});
+    image.SetSprite(SpriteOf(std::make_shared<Texture>(40, 24), c.spritePixels, c.border));
+    image.SetType(c.sliced ? Image::Type::Sliced : Image::Type::Simple);
+    image.SetPreserveAspect(c.preserveAspect);
+    DrawBoth();
+    ASSERT_EQ(atlasList.QuadCount(), list.QuadCount());
+    ASSERT_EQ(atlasList.Commands().size(), 1u);
+    const AtlasRegion* region = atlas.Place(*image.GetSprite()->GetTexture());
+    ASSERT_NE(region, nullptr);
+    for (std::size_t i = 0; i < list.Vertices().size(); ++i) {
+        const DrawVertex& plain = list.Vertices()[i];
+        const DrawVertex& redirected = atlasList.Vertices()[i];
+        EXPECT_NEAR(redirected.x, plain.x, Tolerance);
+        EXPECT_NEAR(redirected.y, plain.y, Tolerance);
+        EXPECT_EQ(redirected.a, plain.a);
+        const Vector2 texel = AtlasTexel(i);
+        EXPECT_NEAR(texel.x - static_cast<float>(region->texels.x), plain.u * 40.0f, 1e-3f) << "vertex " << i;
+        EXPECT_NEAR(texel.y - static_cast<float>(region->texels.y), plain.v * 24.0f, 1e-3f) << "vertex " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SameTexels,
+    testing::Values(SameTexelsCase{"Simple", {100, 60}, {0, 0, 40, 24}, {}, false, false},
+                    SameTexelsCase{"PartOfTheTexture", {50, 50}, {10, 4, 20, 16}, {}, false, false},
+                    SameTexelsCase{"Sliced", {200, 90}, {0, 0, 40, 24}, {8, 6, 10, 4}, true, false},
+                    SameTexelsCase{"SlicedTooSmall", {10, 6}, {0, 0, 40, 24}, {8, 6, 10, 4}, true, false},
+                    SameTexelsCase{"PreservedAspect", {100, 100}, {0, 0, 40, 24}, {}, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AtlasWalkerTest, UntexturedQuadsSampleTheCentreOfTheWhiteRegion) {
+    Filled(Box(scene.Root(), "Plain", {10, 10}), Color{0, 0, 1, 1});
+    DrawBoth();
+    ASSERT_EQ(atlasList.QuadCount(), 1u);
+    const AtlasRegion& white = atlas.White();
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Vector2 texel = AtlasTexel(i);
+        EXPECT_NEAR(texel.x,
+                    static_cast<float>(white.texels.x) + 0.5f * static_cast<float>(white.texels.width),
+                    1e-3f);
+        EXPECT_NEAR(texel.y,
+                    static_cast<float>(white.texels.y) + 0.5f * static_cast<float>(white.texels.height),
+                    1e-3f);
+    }
+}
+
+TEST_F(AtlasWalkerTest, ARepaintedTextureIsCopiedAgainAndItsPageUploaded) {
+    auto texture = Solid(16, {255, 0, 0, 255});
+    Filled(Box(scene.Root(), "Icon", {16, 16}), Color::White()).SetSprite(SpriteOf(texture, {0, 0, 16, 16}));
+    DrawBoth();
+    const AtlasRegion region = *atlas.Place(*texture);
+    const std::uint64_t pageVersion = region.page->Version();
+    DrawBoth();
+    EXPECT_EQ(region.page->Version(), pageVersion) << "nothing changed, nothing to upload";
+
+    texture->Fill(Color32{0, 0, 255, 255});
+    texture->Apply();
+    DrawBoth();
+    EXPECT_EQ(region.page->GetPixel(region.texels.x + 8, region.texels.y + 8), (Color32{0, 0, 255, 255}));
+    EXPECT_GT(region.page->Version(), pageVersion);
+    EXPECT_EQ(region.page->ChangedSince(pageVersion), region.slot);
+}
+
+TEST_F(AtlasWalkerTest, ASpriteSwappedForANewTextureShowsTheNewPixelsAndTheOldSpaceIsGivenBack) {
+    auto& image = Filled(Box(scene.Root(), "Piece", {16, 16}), Color::White());
+    image.SetSprite(SpriteOf(Solid(16, {255, 0, 0, 255}), {0, 0, 16, 16}));
+    DrawBoth();
+    EXPECT_EQ(atlas.PlacedTextureCount(), 1u);
+    // The image held the only reference: the red texture dies here.
+    auto blue = Solid(16, {0, 0, 255, 255});
+    image.SetSprite(SpriteOf(blue, {0, 0, 16, 16}));
+    DrawBoth();
+    const AtlasRegion* region = atlas.Place(*blue);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->page->GetPixel(region->texels.x + 8, region->texels.y + 8), (Color32{0, 0, 255, 255}));
+    EXPECT_EQ(atlas.PlacedTextureCount(), 1u) << "the red texture's entry is gone";
+}
+
+TEST_F(AtlasWalkerTest, LargeAndExcludedTexturesAreDrawnAsTheyAre) {
+    auto large = std::make_shared<Texture>(TextureAtlas::MaxPlacedSize + 1, 8);
+    auto excluded = Solid(8, {255, 255, 255, 255});
+    excluded->SetAtlasAllowed(false);
+    Filled(Box(scene.Root(), "Backdrop", {100, 100}), Color::White())
+        .SetSprite(SpriteOf(large, {0, 0, static_cast<float>(large->Width()), 8}));
+    Filled(Box(scene.Root(), "Live", {8, 8}), Color::White()).SetSprite(SpriteOf(excluded, {0, 0, 8, 8}));
+    DrawBoth();
+    ASSERT_EQ(atlasList.Commands().size(), 2u);
+    EXPECT_EQ(atlasList.Commands()[0].texture, large.get());
+    EXPECT_EQ(atlasList.Commands()[1].texture, excluded.get());
+    EXPECT_EQ(atlasList.Vertices()[2].u, 1.0f);
 }
 
 } // namespace
