@@ -69,5 +69,44 @@ TEST_F(GlyphAtlasTest, AddsPagesWithoutMovingPackedGlyphs) {
     EXPECT_EQ(MaxCoverage(huge), 255);
 }
 
+TEST_F(GlyphAtlasTest, SharedAtlasHoldsGlyphsBesideOtherImagesInATransparentFrame) {
+    TextureAtlas shared(256);
+    const AtlasRegion icon = shared.Allocate(16, 16);
+    shared.Write(icon, std::vector<Color32>(256, Color32{255, 0, 0, 255}));
+    GlyphAtlas atlas(shared);
+    FontFace& face = _sans->Face(false);
+    const auto& entry = atlas.Get(face, 32, face.GlyphIndex(U'Ж'), false);
+    ASSERT_EQ(entry.page, &shared.Page(0));
+    EXPECT_EQ(MaxCoverage(entry), 255);
+    EXPECT_EQ(atlas.PageCount(), 1u);
+    // Around the bitmap, its own frame and the atlas padding: nothing a quad edge could
+    // pick up, whatever the glyph's outermost coverage is.
+    const int x0 = static_cast<int>(std::lround(entry.uv.x * 256.0f));
+    const int y0 = static_cast<int>(std::lround(entry.uv.y * 256.0f));
+    for (int y = y0 - 3; y < y0 + entry.height + 3; ++y) {
+        for (int x = x0 - 3; x < x0 + entry.width + 3; ++x) {
+            if (x < x0 || y < y0 || x >= x0 + entry.width || y >= y0 + entry.height) {
+                EXPECT_EQ(entry.page->GetPixel(x, y).a, 0) << "at (" << x << ", " << y << ")";
+            }
+        }
+    }
+    EXPECT_EQ(shared.Page(0).GetPixel(icon.texels.x + 8, icon.texels.y + 8), (Color32{255, 0, 0, 255}));
+}
+
+TEST_F(GlyphAtlasTest, TextEngineGivenAnAtlasLaysGlyphsOutOnItsPages) {
+    TextureAtlas shared(512);
+    TextEngine engine(_assets, shared);
+    TextSettings settings;
+    settings.font = engine.LoadFont("LiberationSans-Regular");
+    settings.size = 30.0f;
+    TextLayout layout;
+    engine.Layout(settings, "Ход: Нолики", {400, 60}, 1.0f, layout);
+    ASSERT_FALSE(layout.glyphs.empty());
+    for (const auto& glyph : layout.glyphs) {
+        EXPECT_EQ(glyph.atlas, &shared.Page(0));
+    }
+    EXPECT_GT(shared.Page(0).Version(), 1u) << "the glyphs were applied for upload";
+}
+
 } // namespace
 } // namespace Zarvek::Platform
