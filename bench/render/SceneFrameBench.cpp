@@ -1,6 +1,8 @@
 // The CPU side of a game-screen frame built with the scene toolkit: about 700 quads from
 // images, sliced panels and labels, one node moved per frame so layout has work, then the
-// draw walk, batching and submission. Registered only when the toolkit is in the build.
+// draw walk, batching and submission. Sprites and glyphs share one texture atlas, as in
+// the application; the commands the same frame would need without it are reported beside.
+// Registered only when the toolkit is in the build.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include "platform/gfx/DrawList.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/gfx/Texture.h"
+#include "platform/gfx/TextureAtlas.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/resources/AssetLocator.h"
 #include "platform/scene/DrawWalker.h"
@@ -26,10 +29,11 @@
 namespace Zarvek::Platform {
 namespace {
 
-// The real text engine behind the benchmark's labels.
+// The real text engine behind the benchmark's labels, with glyphs on the shared atlas.
 class BenchText : public TextBackend {
 public:
-    BenchText() : _engine(AssetLocator(std::filesystem::path("/nonexistent"))) {}
+    explicit BenchText(TextureAtlas& atlas)
+        : _assets(std::filesystem::path("/nonexistent")), _engine(_assets, atlas) {}
     Vector2 PreferredSize(const TextSettings& s, std::string_view text, float wrapWidth) override {
         return _engine.PreferredSize(s, text, wrapWidth);
     }
@@ -39,6 +43,7 @@ public:
     }
 
 private:
+    AssetLocator _assets;
     TextEngine _engine;
 };
 
@@ -54,7 +59,7 @@ std::shared_ptr<const Sprite> SolidSprite(SpriteBorder border = {}) {
 class GameScreenScene {
 public:
     GameScreenScene()
-        : _cell(SolidSprite()), _mark(SolidSprite()), _glow(SolidSprite()),
+        : _text(_atlas), _walker(_atlas), _cell(SolidSprite()), _mark(SolidSprite()), _glow(SolidSprite()),
           _panel(SolidSprite({20, 20, 20, 20})) {
         _scene.SetTextBackend(&_text);
         Node& board = Layer("Board");
@@ -101,14 +106,28 @@ public:
     }
 
     const DrawList& Frame(int width, int height, int frame) {
-        _scene.SetWindowSize(width, height);
-        _moving->SetAnchoredPosition({-280.0f + std::sin(static_cast<float>(frame) * 0.1f) * 10.0f, 120.0f});
-        _scene.SettleLayout();
+        Update(width, height, frame);
         _walker.Build(_scene, _list);
         return _list;
     }
+    // The same frame with every texture drawn standalone.
+    const DrawList& PlainFrame(int width, int height, int frame) {
+        Update(width, height, frame);
+        _plainWalker.Build(_scene, _plainList);
+        return _plainList;
+    }
+    // Commands of the current frame with every texture drawn standalone.
+    std::size_t CommandsWithoutAtlas() {
+        _plainWalker.Build(_scene, _plainList);
+        return _plainList.Commands().size();
+    }
 
 private:
+    void Update(int width, int height, int frame) {
+        _scene.SetWindowSize(width, height);
+        _moving->SetAnchoredPosition({-280.0f + std::sin(static_cast<float>(frame) * 0.1f) * 10.0f, 120.0f});
+        _scene.SettleLayout();
+    }
     Node& Layer(const char* name) {
         Node& node = _scene.Root().CreateChild(name);
         node.SetAnchors({0, 0}, {1, 1});
@@ -126,10 +145,13 @@ private:
         return node;
     }
 
+    TextureAtlas _atlas;
     BenchText _text;
     Scene _scene;
     DrawWalker _walker;
     DrawList _list;
+    DrawWalker _plainWalker;
+    DrawList _plainList;
     std::shared_ptr<const Sprite> _cell;
     std::shared_ptr<const Sprite> _mark;
     std::shared_ptr<const Sprite> _glow;
@@ -159,18 +181,22 @@ void BM_SceneFrame(benchmark::State& state) {
     }
     const RenderStats& stats = renderer.LastFrameStats();
     state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["draw_calls_without_atlas"] = static_cast<double>(screen.CommandsWithoutAtlas());
     state.counters["quads"] = stats.quads;
 }
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond);
 
-// Update, layout and the draw walk alone, without the GPU.
+// Update, layout and the draw walk alone, without the GPU; with the atlas (as the
+// application draws) and with every texture standalone, to show what redirecting costs.
 void BM_SceneUpdateLayoutWalk(benchmark::State& state) {
+    const bool withAtlas = state.range(0) != 0;
     GameScreenScene screen;
     int frame = 0;
     std::size_t quads = 0;
     std::size_t commands = 0;
     for (auto _ : state) {
-        const DrawList& list = screen.Frame(720, 1280, frame++);
+        const DrawList& list =
+            withAtlas ? screen.Frame(720, 1280, frame++) : screen.PlainFrame(720, 1280, frame++);
         quads = list.QuadCount();
         commands = list.Commands().size();
         benchmark::DoNotOptimize(list.Vertices().data());
@@ -178,7 +204,7 @@ void BM_SceneUpdateLayoutWalk(benchmark::State& state) {
     state.counters["quads"] = static_cast<double>(quads);
     state.counters["commands"] = static_cast<double>(commands);
 }
-BENCHMARK(BM_SceneUpdateLayoutWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneUpdateLayoutWalk)->ArgName("atlas")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace Zarvek::Platform

@@ -5,6 +5,8 @@
 //                   resize check, tints, draw walk).
 //   Full relayout:  one layout pass over the whole tree (every group, fitter and label).
 //   Resize frame:   Step after the window changed size (relayout, new glyph layouts, draw).
+// It also prints the frame's draw commands: as drawn (sprites and glyphs on the shared
+// atlas) and as they would be with every texture standalone.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,7 @@
 #include "platform/gfx/Sprite.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/ContentSizeFitter.h"
+#include "platform/scene/DrawWalker.h"
 #include "platform/scene/GridLayoutGroup.h"
 #include "platform/scene/GroupFader.h"
 #include "platform/scene/HorizontalLayoutGroup.h"
@@ -233,8 +236,16 @@ struct Fixture {
             app.Step(1.0f / 60.0f);
         }
     }
+    // Commands of the current frame with every texture standalone.
+    std::size_t CommandsWithoutAtlas() {
+        plainWalker.Build(app.Tree(), plainList);
+        return plainList.Commands().size();
+    }
+
     Application app;
     GameScreen screen;
+    DrawWalker plainWalker;
+    DrawList plainList;
 };
 
 Fixture& Shared() {
@@ -250,6 +261,7 @@ void IdleFrame(benchmark::State& state) {
     state.counters["nodes"] = f.screen.NodeCount();
     state.counters["quads"] = static_cast<double>(f.app.Draw().QuadCount());
     state.counters["commands"] = static_cast<double>(f.app.Draw().Commands().size());
+    state.counters["commands_without_atlas"] = static_cast<double>(f.CommandsWithoutAtlas());
 }
 
 void FullRelayout(benchmark::State& state) {
@@ -285,5 +297,9 @@ int main(int argc, char** argv) {
                 "(read the _median rows)\n");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    auto& f = Zarvek::Platform::Shared();
+    std::printf(
+        "Draw commands per frame: %zu with the shared texture atlas, %zu with every texture standalone\n",
+        f.app.Draw().Commands().size(), f.CommandsWithoutAtlas());
     return 0;
 }

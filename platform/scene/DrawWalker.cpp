@@ -115,8 +115,9 @@ void DrawWalker::RedirectToAtlas() {
     for (LocalQuad& quad : _quads) {
         if (!quad.texture) {
             // Every corner at the white region's centre samples pure white.
-            quad.uv = _atlas->White().PageUv({0.5f, 0.5f, 0.0f, 0.0f});
-            quad.texture = _atlas->White().page;
+            const AtlasRegion& white = _atlas->White();
+            quad.uv = white.PageUv({0.5f, 0.5f, 0.0f, 0.0f});
+            quad.texture = white.page;
         } else if (const AtlasRegion* region = _atlas->Place(*quad.texture)) {
             quad.uv = region->PageUv(quad.uv);
             quad.texture = region->page;
