@@ -21,7 +21,7 @@ constexpr const char* Usage = "Usage: zarvek-server --cert FILE --key FILE [opti
 
 std::size_t DefaultThreads() {
     const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware == 0 ? 1 : std::min<std::size_t>(hardware, 4);
+    return hardware == 0 ? 1 : std::min<std::size_t>(hardware, 8);
 }
 
 po::options_description Describe(ServerOptions& o) {

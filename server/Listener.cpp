@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include <boost/asio/strand.hpp>
-
 #include "server/NetErrors.h"
 #include "server/Session.h"
 
@@ -21,9 +19,10 @@ constexpr auto AcceptRetryDelay = std::chrono::milliseconds(50);
 
 } // namespace
 
-Listener::Listener(net::io_context& io, const tcp::endpoint& endpoint, std::shared_ptr<SharedState> state,
+Listener::Listener(IoPool& pool, const tcp::endpoint& endpoint, std::shared_ptr<SharedState> state,
                    SessionSettings settings, net::ssl::context* tls)
-    : _io(io), _acceptor(io), _retry(io), _state(std::move(state)), _settings(settings), _tls(tls) {
+    : _pool(pool), _acceptor(pool.First()), _retry(pool.First()), _state(std::move(state)),
+      _settings(settings), _tls(tls) {
     _acceptor.open(endpoint.protocol());
     _acceptor.set_option(net::socket_base::reuse_address(true));
     _acceptor.bind(endpoint);
@@ -43,8 +42,8 @@ void Listener::Stop() {
 }
 
 void Listener::Accept() {
-    _acceptor.async_accept(net::make_strand(_io),
-                           beast::bind_front_handler(&Listener::OnAccept, shared_from_this()));
+    // Each connection's context is run by a single thread, so its handlers need no strand.
+    _acceptor.async_accept(_pool.Next(), beast::bind_front_handler(&Listener::OnAccept, shared_from_this()));
 }
 
 void Listener::OnAccept(boost::system::error_code ec, tcp::socket socket) {

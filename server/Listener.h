@@ -8,19 +8,20 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include "server/IoPool.h"
 #include "server/SessionSettings.h"
 #include "server/SharedState.h"
 
 namespace Zarvek::Server {
 
 // Accepts connections on one address and hands each to a new session (TLS, or plain when no
-// TLS context is given) on its own strand. A connection beyond the server's cap is closed at
-// once. Owned by the Server; runs until Stop.
+// TLS context is given) on the pool's next thread. A connection beyond the server's cap is
+// closed at once. Owned by the Server; runs until Stop.
 class Listener : public std::enable_shared_from_this<Listener> {
 public:
     // Throws boost::system::system_error when the address cannot be bound.
-    Listener(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint,
-             std::shared_ptr<SharedState> state, SessionSettings settings, boost::asio::ssl::context* tls);
+    Listener(IoPool& pool, const boost::asio::ip::tcp::endpoint& endpoint, std::shared_ptr<SharedState> state,
+             SessionSettings settings, boost::asio::ssl::context* tls);
 
     // The port actually bound (useful with port 0).
     std::uint16_t Port() const { return _acceptor.local_endpoint().port(); }
@@ -31,7 +32,7 @@ private:
     void Accept();
     void OnAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
 
-    boost::asio::io_context& _io;
+    IoPool& _pool;
     boost::asio::ip::tcp::acceptor _acceptor;
     boost::asio::steady_timer _retry;
     std::shared_ptr<SharedState> _state;

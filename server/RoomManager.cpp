@@ -55,8 +55,11 @@ Room* RoomManager::MutableRoomOf(ConnectionId who) {
 }
 
 Outcome RoomManager::Receive(ConnectionId from, std::string_view text) {
+    return Handle(from, ClientMessage::Read(text));
+}
+
+Outcome RoomManager::Handle(ConnectionId from, const std::optional<ClientMessage>& message) {
     Outcome out;
-    const std::optional<ClientMessage> message = ClientMessage::Read(text);
     if (!message) {
         Err(from, ErrMalformed, out);
         return out;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ public:
     RoomManager(Limits limits, std::uint64_t seed);
 
     Outcome Receive(ConnectionId from, std::string_view text);
+    // The same for a text already read (nothing: it was malformed); lets the network side
+    // read messages before it takes the lock around the rooms.
+    Outcome Handle(ConnectionId from, const std::optional<ClientMessage>& message);
     // The connection is gone: its opponent (if any) is told, and its room is dissolved.
     Outcome Disconnect(ConnectionId who);
 

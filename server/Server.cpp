@@ -2,8 +2,6 @@
 
 #include <random>
 #include <stdexcept>
-#include <thread>
-#include <vector>
 
 #include <boost/asio/ip/address.hpp>
 
@@ -49,7 +47,7 @@ ssl::context Server::MakeTls(const ServerOptions& options) {
 }
 
 Server::Server(const ServerOptions& options, ServerLog& log)
-    : _options(options), _io(static_cast<int>(options.Threads)), _signals(_io, SIGINT, SIGTERM) {
+    : _options(options), _pool(options.Threads), _signals(_pool.First(), SIGINT, SIGTERM) {
     if (!options.Plain) {
         _tls.emplace(MakeTls(options));
     }
@@ -57,7 +55,7 @@ Server::Server(const ServerOptions& options, ServerLog& log)
     const net::ip::tcp::endpoint endpoint(net::ip::make_address(options.Address), options.Port);
     try {
         _listener =
-            std::make_shared<Listener>(_io, endpoint, _state, SettingsOf(options), _tls ? &*_tls : nullptr);
+            std::make_shared<Listener>(_pool, endpoint, _state, SettingsOf(options), _tls ? &*_tls : nullptr);
     } catch (const boost::system::system_error& e) {
         throw std::runtime_error("cannot listen on " + options.Address + ":" + std::to_string(options.Port) +
                                  ": " + e.code().message());
@@ -68,17 +66,10 @@ void Server::Run() {
     _signals.async_wait([this](boost::system::error_code, int) {
         _state->Stop();
         _listener->Stop();
-        _io.stop();
+        _pool.Stop();
     });
     _listener->Run();
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < _options.Threads; ++i) {
-        threads.emplace_back([this] { _io.run(); });
-    }
-    _io.run();
-    for (std::thread& t : threads) {
-        t.join();
-    }
+    _pool.Run();
 }
 
 } // namespace Zarvek::Server

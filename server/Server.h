@@ -8,6 +8,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl/context.hpp>
 
+#include "server/IoPool.h"
 #include "server/Listener.h"
 #include "server/ServerLog.h"
 #include "server/ServerOptions.h"
@@ -15,7 +16,7 @@
 
 namespace Zarvek::Server {
 
-// The running game server: the I/O context and its threads, the TLS context made from the
+// The running game server: the network threads, the TLS context made from the
 // certificate and key files, the shared state and the listener. main builds one, prints the
 // bound port and calls Run, which returns after SIGINT or SIGTERM.
 class Server {
@@ -31,7 +32,7 @@ private:
     static boost::asio::ssl::context MakeTls(const ServerOptions& options);
 
     ServerOptions _options;
-    boost::asio::io_context _io;
+    IoPool _pool;
     std::optional<boost::asio::ssl::context> _tls;
     std::shared_ptr<SharedState> _state;
     std::shared_ptr<Listener> _listener;

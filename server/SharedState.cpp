@@ -25,6 +25,7 @@ void SharedState::Attach(ConnectionId id, std::weak_ptr<Peer> peer) {
 }
 
 void SharedState::Receive(ConnectionId from, std::string_view text) {
+    const std::optional<ClientMessage> message = ClientMessage::Read(text);
     std::vector<std::shared_ptr<Peer>> touched;
     Outcome outcome;
     {
@@ -32,7 +33,7 @@ void SharedState::Receive(ConnectionId from, std::string_view text) {
         if (!_peers.contains(from)) {
             return;
         }
-        outcome = _rooms.Receive(from, text);
+        outcome = _rooms.Handle(from, message);
         Carry(outcome, touched);
     }
     WriteLog(outcome);

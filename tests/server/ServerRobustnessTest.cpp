@@ -223,10 +223,12 @@ TEST_F(ServerRobustnessTest, APeerWhoseQueueOverflowsIsDropped) {
     RawWsClient slow(Certificates->CaFile());
     slow.SetReceiveBuffer(2048);
     ASSERT_TRUE(slow.Connect(server.Port()));
+    // Kernel buffers on both sides absorb a few megabytes first, so this takes a while.
     const std::string malformed = "[]"; // answered with an error every time
-    for (int i = 0; i < 50000 && slow.IsOpen(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + 40s;
+    for (int i = 1; slow.IsOpen() && std::chrono::steady_clock::now() < deadline; ++i) {
         slow.Send(malformed);
-        if (i % 1000 == 999 && server.Log().find("fell behind") != std::string::npos) {
+        if (i % 2000 == 0 && server.Log().find("fell behind") != std::string::npos) {
             break;
         }
     }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+
+namespace Zarvek::Bench {
+
+// The baseline for the load generator: a bare Beast TLS WebSocket server that sends every
+// message straight back, with the same TLS setup, message limit and socket options as the game
+// server and as many threads, but no rooms, no rules and no JSON. The ratio of the game
+// server's figures to this one's shows what the game logic costs on top of the transport.
+class EchoServer {
+public:
+    EchoServer(const std::string& certFile, const std::string& keyFile, std::size_t threads);
+    ~EchoServer();
+
+    std::uint16_t Port() const { return _port; }
+
+private:
+    void Accept();
+
+    boost::asio::io_context _io;
+    boost::asio::ssl::context _tls{boost::asio::ssl::context::tls_server};
+    boost::asio::ip::tcp::acceptor _acceptor{_io};
+    std::uint16_t _port = 0;
+    std::vector<std::thread> _threads;
+};
+
+} // namespace Zarvek::Bench

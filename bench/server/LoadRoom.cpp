@@ -1,0 +1,179 @@
+#include "bench/server/LoadRoom.h"
+
+#include <nlohmann/json.hpp>
+
+namespace Zarvek::Bench {
+
+namespace net = boost::asio;
+
+LoadRoom::LoadRoom(net::io_context& io, net::ssl::context& tls, std::uint16_t port, Mode mode,
+                   std::uint64_t seed, std::chrono::nanoseconds interval, const Control& control)
+    : _strand(net::make_strand(io)), _port(port), _mode(mode), _control(control), _random(seed),
+      _interval(interval), _pace(_strand) {
+    _players[0] = std::make_shared<LoadConnection>(_strand, tls);
+    _players[1] = std::make_shared<LoadConnection>(_strand, tls);
+    _latencies.reserve(4096);
+}
+
+void LoadRoom::Start(std::function<void(bool)> ready) {
+    _ready = std::move(ready);
+    auto self = shared_from_this();
+    const auto onMessage = [self](int player) {
+        return [self, player](std::string_view text) {
+            if (self->_mode == Mode::Game) {
+                self->OnGameMessage(player, text);
+            } else {
+                self->OnEcho(player);
+            }
+        };
+    };
+    net::dispatch(_strand, [self, onMessage] {
+        self->_players[0]->Connect(
+            self->_port,
+            [self, onMessage](bool ok) {
+                if (!ok) {
+                    return self->_ready(false);
+                }
+                if (self->_mode == Mode::Game) {
+                    self->_players[0]->Send(R"({"t":"create"})");
+                    return;
+                }
+                self->_players[1]->Connect(
+                    self->_port,
+                    [self](bool second) {
+                        self->_ready(second);
+                        if (second) {
+                            self->SendMove(0);
+                        }
+                    },
+                    onMessage(1));
+            },
+            onMessage(0));
+    });
+}
+
+void LoadRoom::Close() {
+    net::post(_strand, [self = shared_from_this()] { self->_pace.cancel(); });
+    _players[0]->Close();
+    _players[1]->Close();
+}
+
+void LoadRoom::OnGameMessage(int player, std::string_view text) {
+    const nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+    const std::string type = message.is_object() ? message.value("t", "") : "";
+    if (type == "created") {
+        const std::string code = message.value("code", "");
+        auto self = shared_from_this();
+        _players[1]->Connect(
+            _port,
+            [self, code](bool ok) {
+                if (!ok) {
+                    return self->_ready(false);
+                }
+                self->_players[1]->Send(R"({"t":"join","code":")" + code + "\"}");
+            },
+            [self](std::string_view t) { self->OnGameMessage(1, t); });
+        return;
+    }
+    if (type == "start") {
+        _isX[static_cast<std::size_t>(player)] = message.value("you", "") == "X";
+        _board.fill(0);
+        _xToMove = true;
+        _over = false;
+        if (++_started == 2) {
+            _started = 0;
+            if (_ready) {
+                _ready(true);
+                _ready = nullptr;
+            }
+            SendMove(_isX[0] ? 0 : 1);
+        }
+        return;
+    }
+    if (type != "state") {
+        return;
+    }
+    const nlohmann::json& state = message["state"];
+    if (_isX[static_cast<std::size_t>(player)] == _xToMove) {
+        // The mover's own copy: the move is complete for it.
+        if (_control.Measuring) {
+            _latencies.push_back(static_cast<std::uint32_t>(
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - _sentAt).count()));
+        }
+    }
+    if (++_statesSeen < 2) {
+        return;
+    }
+    _statesSeen = 0;
+    const auto& board = state["board"];
+    for (std::size_t i = 0; i < 64 && i < board.size(); ++i) {
+        _board[i] = board[i].get<int>();
+    }
+    _xToMove = state.value("cur", "X") == "X";
+    _over = state.value("over", false);
+    if (_control.Stopping) {
+        return;
+    }
+    if (_over) {
+        _players[0]->Send(R"({"t":"rematch"})");
+        return;
+    }
+    SendMove(_isX[0] == _xToMove ? 0 : 1);
+}
+
+void LoadRoom::SendMove(int player) {
+    if (_interval.count() == 0) {
+        return SendMoveNow(player);
+    }
+    const Clock::time_point now = Clock::now();
+    if (_nextAt == Clock::time_point{}) {
+        // A random phase, so that the rooms' slots spread evenly instead of coming in waves.
+        _nextAt = now + std::chrono::nanoseconds(
+                            std::uniform_int_distribution<std::int64_t>(0, _interval.count())(_random));
+    }
+    const Clock::time_point at = std::max(now, _nextAt);
+    _nextAt = at + _interval;
+    if (at <= now) {
+        return SendMoveNow(player);
+    }
+    _pace.expires_at(at);
+    _pace.async_wait([self = shared_from_this(), player](boost::system::error_code ec) {
+        if (!ec && !self->_control.Stopping) {
+            self->SendMoveNow(player);
+        }
+    });
+}
+
+void LoadRoom::SendMoveNow(int player) {
+    std::vector<int> empty;
+    empty.reserve(64);
+    for (int i = 0; i < 64; ++i) {
+        if (_board[static_cast<std::size_t>(i)] == 0) {
+            empty.push_back(i);
+        }
+    }
+    if (empty.empty()) {
+        _board.fill(0);
+        return SendMoveNow(player);
+    }
+    const int at = empty[std::uniform_int_distribution<std::size_t>(0, empty.size() - 1)(_random)];
+    if (_mode == Mode::Echo) {
+        _board[static_cast<std::size_t>(at)] = 1;
+    }
+    _sentAt = Clock::now();
+    _players[static_cast<std::size_t>(player)]->Send(R"({"t":"move","r":)" + std::to_string(at / 8) +
+                                                     R"(,"c":)" + std::to_string(at % 8) + "}");
+}
+
+void LoadRoom::OnEcho(int player) {
+    if (_control.Measuring) {
+        _latencies.push_back(static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - _sentAt).count()));
+    }
+    if (_control.Stopping) {
+        return;
+    }
+    SendMove(1 - player);
+}
+
+} // namespace Zarvek::Bench

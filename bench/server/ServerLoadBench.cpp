@@ -1,0 +1,193 @@
+// Load generator for the game server: N rooms of two real TLS WebSocket clients each play
+// random legal games against the real zarvek-server on loopback, and the same load runs
+// against a bare Beast echo server. Each server gets two runs: paced at TargetMovesPerSecond
+// spread over the rooms (the latency figures: move-to-state p50 and p99 at that rate), and
+// unpaced, every room moving the moment its state arrives (the capacity: max_moves_per_s;
+// with every room always waiting, latency there is just rooms / throughput). Also prints the
+// server's resident memory per room and the game server's capacity as a share of the echo's.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ssl/context.hpp>
+
+#include "bench/server/EchoServer.h"
+#include "bench/server/LoadRoom.h"
+#include "tests/platform/net/support/TestCertificates.h"
+#include "tests/server/support/ServerProcess.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Zarvek::Bench::EchoServer;
+using Zarvek::Bench::LoadRoom;
+namespace net = boost::asio;
+
+constexpr std::size_t ServerThreads = 8;
+constexpr std::size_t LoadThreads = 6;
+// Rooms that may be opening at once; more would only queue TLS handshakes.
+constexpr int OpeningAtOnce = 64;
+constexpr auto Warmup = 1s;
+constexpr auto Measured = 4s;
+constexpr double TargetMovesPerSecond = 20000;
+
+struct LoadFigures {
+    double MovesPerSecond = 0;
+    double P50Micros = 0;
+    double P99Micros = 0;
+    bool AllRoomsPlayed = false;
+};
+
+double Percentile(std::vector<std::uint32_t>& sorted, double p) {
+    if (sorted.empty()) {
+        return 0;
+    }
+    const auto index = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1));
+    return sorted[index];
+}
+
+// Runs the load of rooms rooms against port; afterOpen runs once every room plays.
+template <class AfterOpen>
+LoadFigures RunLoad(std::uint16_t port, LoadRoom::Mode mode, int rooms, double movesPerSecond,
+                    const std::string& caFile, AfterOpen afterOpen) {
+    const std::chrono::nanoseconds interval(
+        movesPerSecond > 0 ? static_cast<std::int64_t>(1e9 * rooms / movesPerSecond) : 0);
+    net::ssl::context tls(net::ssl::context::tls_client);
+    tls.set_verify_mode(net::ssl::verify_peer);
+    tls.load_verify_file(caFile);
+    net::io_context io(static_cast<int>(LoadThreads));
+    auto work = net::make_work_guard(io);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < LoadThreads; ++i) {
+        threads.emplace_back([&] { io.run(); });
+    }
+
+    LoadRoom::Control control;
+    std::vector<std::shared_ptr<LoadRoom>> all;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int ready = 0;
+    int failed = 0;
+    int started = 0;
+    const auto startNext = [&](auto& self) -> void {
+        // Called with the lock held.
+        if (started >= rooms) {
+            return;
+        }
+        auto room = all[static_cast<std::size_t>(started++)];
+        room->Start([&, self](bool ok) {
+            std::lock_guard lock(mutex);
+            (ok ? ready : failed) += 1;
+            self(self);
+            changed.notify_all();
+        });
+    };
+    for (int i = 0; i < rooms; ++i) {
+        all.push_back(std::make_shared<LoadRoom>(io, tls, port, mode, 1000 + static_cast<std::uint64_t>(i),
+                                                 interval, control));
+    }
+    {
+        std::unique_lock lock(mutex);
+        for (int i = 0; i < std::min(rooms, OpeningAtOnce); ++i) {
+            startNext(startNext);
+        }
+        changed.wait_for(lock, 120s, [&] { return ready + failed == rooms; });
+    }
+    LoadFigures figures;
+    figures.AllRoomsPlayed = ready == rooms;
+    afterOpen();
+
+    std::this_thread::sleep_for(Warmup);
+    control.Measuring = true;
+    const auto begin = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(Measured);
+    control.Measuring = false;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    control.Stopping = true;
+    std::this_thread::sleep_for(200ms);
+    for (auto& room : all) {
+        room->Close();
+    }
+    work.reset();
+    std::this_thread::sleep_for(200ms);
+    io.stop();
+    for (std::thread& t : threads) {
+        t.join();
+    }
+
+    std::vector<std::uint32_t> latencies;
+    for (const auto& room : all) {
+        latencies.insert(latencies.end(), room->LatenciesMicros().begin(), room->LatenciesMicros().end());
+    }
+    std::sort(latencies.begin(), latencies.end());
+    figures.MovesPerSecond = static_cast<double>(latencies.size()) / seconds;
+    figures.P50Micros = Percentile(latencies, 0.50);
+    figures.P99Micros = Percentile(latencies, 0.99);
+    return figures;
+}
+
+void RoomsPlaying(benchmark::State& state) {
+    const int rooms = static_cast<int>(state.range(0));
+    Zarvek::Testing::TestCertificates certificates;
+    for (auto _ : state) {
+        LoadFigures echoPaced;
+        LoadFigures echoMax;
+        {
+            EchoServer server(certificates.ServerCertFile(), certificates.ServerKeyFile(), ServerThreads);
+            echoPaced = RunLoad(server.Port(), LoadRoom::Mode::Echo, rooms, TargetMovesPerSecond,
+                                certificates.CaFile(), [] {});
+            echoMax = RunLoad(server.Port(), LoadRoom::Mode::Echo, rooms, 0, certificates.CaFile(), [] {});
+        }
+        long baselineKiB = 0;
+        long loadedKiB = 0;
+        LoadFigures paced;
+        LoadFigures max;
+        {
+            // Limits raised for the load: every connection here is a well-behaved client moving
+            // far faster than a person does.
+            Zarvek::Testing::ServerProcess server(
+                {"--cert", certificates.ServerCertFile(), "--key", certificates.ServerKeyFile(), "--threads",
+                 std::to_string(ServerThreads), "--rate", "100000", "--burst", "100000", "--max-rooms",
+                 "5000", "--max-connections", "10000"});
+            std::this_thread::sleep_for(100ms);
+            baselineKiB = server.ResidentKiB();
+            paced = RunLoad(server.Port(), LoadRoom::Mode::Game, rooms, TargetMovesPerSecond,
+                            certificates.CaFile(), [&] { loadedKiB = server.ResidentKiB(); });
+            max = RunLoad(server.Port(), LoadRoom::Mode::Game, rooms, 0, certificates.CaFile(), [] {});
+        }
+        if (!paced.AllRoomsPlayed || !max.AllRoomsPlayed || !echoPaced.AllRoomsPlayed ||
+            !echoMax.AllRoomsPlayed) {
+            state.SkipWithError("not every room could be opened");
+        }
+        state.counters["moves_per_s"] = paced.MovesPerSecond;
+        state.counters["p50_us"] = paced.P50Micros;
+        state.counters["p99_us"] = paced.P99Micros;
+        state.counters["max_moves_per_s"] = max.MovesPerSecond;
+        state.counters["KiB_per_room"] = static_cast<double>(loadedKiB - baselineKiB) / rooms;
+        state.counters["echo_p50_us"] = echoPaced.P50Micros;
+        state.counters["echo_p99_us"] = echoPaced.P99Micros;
+        state.counters["echo_max_moves_per_s"] = echoMax.MovesPerSecond;
+        state.counters["max_vs_echo"] =
+            echoMax.MovesPerSecond > 0 ? max.MovesPerSecond / echoMax.MovesPerSecond : 0;
+        state.counters["p99_vs_echo"] = echoPaced.P99Micros > 0 ? paced.P99Micros / echoPaced.P99Micros : 0;
+    }
+}
+
+} // namespace
+
+BENCHMARK(RoomsPlaying)
+    ->ArgName("rooms")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK_MAIN();
