@@ -40,6 +40,10 @@ constexpr float ActionsBuildY = 210.0f;
 constexpr float LogoIconSize = 124.0f;
 constexpr float CornerSize = 60.0f;
 constexpr float CornerInset = 22.0f;
+// The reference canvas turned on its side (a 16:9 window). Narrower landscape canvases, down
+// to a square window's 960 units, shrink both blocks by the same factor so the buttons never
+// run over the title.
+constexpr float LandscapeReferenceWidth = 1280.0f;
 
 void Column(Node& node, float spacing) {
     auto& group = node.AddComponent<Platform::VerticalLayoutGroup>();
@@ -283,17 +287,24 @@ void MenuScreen::ApplyLayout(bool landscape) {
     if (!panel || !brand || !actions) {
         return;
     }
+    const Vector2 size = panel->Size();
     if (landscape) {
-        Place(*brand, RectSpec::At({0.31f, 0.5f}, {0.5f, 0.5f}, {500.0f, 320.0f}, {0.0f, -14.0f}), 1.2f);
-        Place(*actions, RectSpec::At({0.69f, 0.5f}, {0.5f, 0.5f}, {500.0f, 300.0f}, {0.0f, 0.0f}), 1.08f);
+        const float fit = LandscapeFit(size.x);
+        Place(*brand, RectSpec::At({0.31f, 0.5f}, {0.5f, 0.5f}, {500.0f, 320.0f}, {0.0f, -14.0f}),
+              1.2f * fit);
+        Place(*actions, RectSpec::At({0.69f, 0.5f}, {0.5f, 0.5f}, {500.0f, 300.0f}, {0.0f, 0.0f}),
+              1.08f * fit);
         return;
     }
     // Taller screens (aspect 1.4 up to 2.0) get a larger logo, a little lower, and higher buttons.
-    const Vector2 size = panel->Size();
     const float a = std::clamp((size.y / std::max(size.x, 1.0f) - 1.4f) / 0.6f, 0.0f, 1.0f);
     Place(*brand, RectSpec::At({0.5f, BrandAnchorY - 0.03f * a}, {0.5f, 0.5f}, BrandSize, {0.0f, 0.0f}),
           1.0f + 0.1f * a);
     Place(*actions, RectSpec::At({0.5f, 0.0f}, {0.5f, 0.0f}, ActionsSize, {0.0f, 206.0f + 32.0f * a}), 1.0f);
+}
+
+float MenuScreen::LandscapeFit(float panelWidth) {
+    return std::clamp(panelWidth / LandscapeReferenceWidth, 0.0f, 1.0f);
 }
 
 void MenuScreen::RefreshStats() {

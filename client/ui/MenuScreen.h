@@ -61,11 +61,16 @@ public:
 
     // Repaints the logo pieces, the glow (dark themes only) and the gear icon.
     void ApplyTheme();
-    // Places the brand and action blocks side by side in landscape; in portrait one above
-    // the other, the logo growing and the buttons rising on taller screens.
+    // Places the brand and action blocks side by side in landscape (shrunk to fit below
+    // 16:9); in portrait one above the other, the logo growing and the buttons rising on
+    // taller screens.
     void ApplyLayout(bool landscape);
     // Rewrites the win tally from the stored counts.
     void RefreshStats();
+
+    // The landscape blocks' scale factor for a panel this wide: 1 from 16:9 on, less on
+    // narrower landscape windows.
+    static float LandscapeFit(float panelWidth);
 
 private:
     using SpritePtr = std::shared_ptr<const Platform::Sprite>;

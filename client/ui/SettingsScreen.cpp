@@ -58,6 +58,11 @@ constexpr float SoundHeaderGap = 26.0f;
 constexpr float SoundHeaderRowHeight = 44.0f;
 // The sound header spans both landscape columns.
 constexpr float SoundHeaderWidth = 1040.0f;
+// The landscape columns' centres, and the least gap kept between them where the stack is
+// too narrow for two full-width columns (a square window).
+constexpr float LeftColumn = 0.265f;
+constexpr float RightColumn = 0.735f;
+constexpr float MinColumnGap = 12.0f;
 // Arrows and the preview box between them.
 constexpr float ArrowSide = 88.0f;
 constexpr float ArrowInset = 43.0f;
@@ -547,6 +552,11 @@ void SettingsScreen::ApplyTheme() {
     PlayFxPreview();
 }
 
+float SettingsScreen::LandscapeColumnWidth(float stackWidth) {
+    const float room = (RightColumn - LeftColumn) * stackWidth - MinColumnGap;
+    return std::clamp(room, 0.0f, LandscapeBlockWidth);
+}
+
 void SettingsScreen::ApplyLayout(bool landscape) {
     Node* themes = _bThemes.Get();
     if (!themes) {
@@ -591,6 +601,7 @@ void SettingsScreen::ApplyLayout(bool landscape) {
     const float n = static_cast<float>(_themeRowLE.size());
     const float h = (ThemeRowHeight + BlockSpacing) * n + HeaderHeight;
     const float soundY = -(h + SoundHeaderGap);
+    const float w = LandscapeColumnWidth(_stack.Get() ? _stack.Get()->Size().x : 0.0f);
     struct Slot {
         Node* block;
         float ax;
@@ -598,13 +609,13 @@ void SettingsScreen::ApplyLayout(bool landscape) {
         float w;
     };
     const Slot slots[] = {
-        {blocks[0], 0.265f, 0.0f, LandscapeBlockWidth},
-        {blocks[1], 0.735f, 0.0f, LandscapeBlockWidth},
+        {blocks[0], LeftColumn, 0.0f, w},
+        {blocks[1], RightColumn, 0.0f, w},
         // The effect block's bottom level with the themes' bottom.
-        {blocks[2], 0.735f, -(h - FxBlockHeight), LandscapeBlockWidth},
-        {blocks[3], 0.5f, soundY, SoundHeaderWidth},
-        {blocks[4], 0.265f, soundY - SoundHeaderRowHeight, LandscapeBlockWidth},
-        {blocks[5], 0.735f, soundY - SoundHeaderRowHeight, LandscapeBlockWidth},
+        {blocks[2], RightColumn, -(h - FxBlockHeight), w},
+        {blocks[3], 0.5f, soundY, SoundHeaderWidth - 2.0f * (LandscapeBlockWidth - w)},
+        {blocks[4], LeftColumn, soundY - SoundHeaderRowHeight, w},
+        {blocks[5], RightColumn, soundY - SoundHeaderRowHeight, w},
     };
     for (const Slot& slot : slots) {
         if (slot.block) {

@@ -88,7 +88,8 @@ public:
     // Repaints the theme rows (the current one highlighted) and rebuilds both previews.
     void ApplyTheme();
     // Portrait: the blocks in one centred column. Landscape: themes on the left, strike and
-    // effect on the right, the sound header across both and the two levels side by side.
+    // effect on the right, the sound header across both and the two levels side by side;
+    // the columns narrow on landscape windows too narrow for them (a square one).
     void ApplyLayout(bool landscape);
 
     // Steps the choice by dir (-1 or +1), wrapping around, stores it and refreshes its preview.
@@ -98,6 +99,10 @@ public:
     void RefreshStrikePreview();
     void RefreshFxName();
     void PlayFxPreview();
+
+    // Width of each landscape column: 500, or less where a stack this wide could not hold
+    // two such columns apart.
+    static float LandscapeColumnWidth(float stackWidth);
 
     // 100 x value rounded to the nearest integer (halves to even), then "%".
     static std::string PercentText(float value);

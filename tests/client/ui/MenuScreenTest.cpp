@@ -151,7 +151,8 @@ TEST_F(MenuScreenTest, PortraitLayoutFollowsTheAspect) {
 }
 
 TEST_F(MenuScreenTest, LandscapePutsTheLogoLeftAndTheButtonsRight) {
-    Resize(1000, 1000);
+    // 1920 x 1080: the landscape reference canvas of 1280 x 720 units.
+    Resize(1920, 1080);
     menu->ApplyLayout(true);
     driver.AdvanceFrames(1);
     const Platform::Node& brand = Get("Menu/Brand");
@@ -164,6 +165,31 @@ TEST_F(MenuScreenTest, LandscapePutsTheLogoLeftAndTheButtonsRight) {
     EXPECT_TRUE(SamePoint(actions.Pivot(), {0.5f, 0.5f}));
     EXPECT_TRUE(SamePoint(actions.SizeDelta(), {500.0f, 300.0f}));
     EXPECT_FLOAT_EQ(actions.LocalScale().x, 1.08f);
+}
+
+TEST_F(MenuScreenTest, NarrowLandscapeShrinksBothBlocksSoTheButtonsClearTheTitle) {
+    struct Case {
+        int width;
+        int height;
+        float fit;
+    };
+    // A square window is 960 units wide, 4:3 about 1108; 16:9 and wider keep full size.
+    const Case cases[] = {{1000, 1000, 0.75f}, {1024, 768, 1108.5125f / 1280.0f}, {2400, 1080, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        Resize(c.width, c.height);
+        menu->ApplyLayout(true);
+        driver.AdvanceFrames(1);
+        EXPECT_NEAR(Get("Menu/Brand").LocalScale().x, 1.2f * c.fit, 1e-3f);
+        EXPECT_NEAR(Get("Menu/Actions").LocalScale().x, 1.08f * c.fit, 1e-3f);
+        // The title's text ends left of the buttons' column.
+        auto& title = *Get("Menu/Brand/Title").GetComponent<Platform::Label>();
+        const Platform::Rect titleRect = driver.CanvasRect("Menu/Brand/Title");
+        const float textRight = titleRect.x + titleRect.width / 2.0f +
+                                title.PreferredWidth() / 2.0f * Get("Menu/Brand").LocalScale().x;
+        EXPECT_LT(textRight, driver.CanvasRect("Menu/Actions").XMin());
+        EXPECT_LT(driver.CanvasRect("Menu/Actions").XMax(), driver.CanvasRect("Menu").XMax());
+    }
 }
 
 TEST_F(MenuScreenTest, ColumnsStackTheirRowsAtTheirFixedHeights) {

@@ -50,8 +50,9 @@ protected:
         return *settings;
     }
 
-    void Landscape() {
-        Resize(1000, 1000);
+    // 1920 x 1080: the landscape reference canvas of 1280 x 720 units.
+    void Landscape(int width = 1920, int height = 1080) {
+        Resize(width, height);
         settings->ApplyLayout(true);
         driver.AdvanceFrames(1);
     }
@@ -354,6 +355,26 @@ TEST_F(SettingsScreenTest, PortraitStacksTheBlocksInOneColumnThatFits) {
               Platform::Alignment::LowerLeft);
     EXPECT_TRUE(SamePoint(Get("Settings/Btn_Назад").SizeDelta(), {440.0f, 64.0f}));
     EXPECT_TRUE(SamePoint(Get("Settings/Btn_Назад").AnchoredPosition(), {0.0f, 28.0f}));
+}
+
+TEST_F(SettingsScreenTest, SquareLandscapeNarrowsTheColumnsSoTheyDoNotOverlap) {
+    Build();
+    Landscape(1000, 1000);
+    const float w = (0.735f - 0.265f) * 960.0f - 12.0f;
+    EXPECT_FLOAT_EQ(SettingsScreen::LandscapeColumnWidth(960.0f), w);
+    EXPECT_FLOAT_EQ(SettingsScreen::LandscapeColumnWidth(1280.0f), 500.0f);
+    for (const auto& [left, right] :
+         {std::pair{"Themes", "Strike"}, std::pair{"Themes", "Fx"}, std::pair{"Music", "Sfx"}}) {
+        SCOPED_TRACE(left);
+        const Platform::Rect a = driver.CanvasRect(std::string("Settings/Stack/") + left);
+        const Platform::Rect b = driver.CanvasRect(std::string("Settings/Stack/") + right);
+        EXPECT_NEAR(a.width, w, 0.01f);
+        EXPECT_NEAR(b.XMin() - a.XMax(), 12.0f, 0.01f);
+    }
+    EXPECT_NEAR(driver.CanvasRect("Settings/Stack/AudioHdr").width, 2.0f * w + 40.0f, 0.01f);
+    // Still inside the screen.
+    EXPECT_GE(driver.CanvasRect("Settings/Stack/Themes").XMin(), 0.0f);
+    EXPECT_LE(driver.CanvasRect("Settings/Stack/Strike").XMax(), 960.0f);
 }
 
 TEST_F(SettingsScreenTest, LandscapePlacesTheBlocksInTwoColumns) {
