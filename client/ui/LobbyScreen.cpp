@@ -1,0 +1,321 @@
+#include "client/ui/LobbyScreen.h"
+
+#include <utility>
+
+#include "client/ui/RectSpec.h"
+#include "client/ui/TextCase.h"
+#include "client/ui/ThemeRole.h"
+#include "client/ui/Themed.h"
+#include "client/ui/UiKit.h"
+#include "platform/scene/Button.h"
+#include "platform/scene/ContentSizeFitter.h"
+#include "platform/scene/HorizontalLayoutGroup.h"
+#include "platform/scene/Image.h"
+#include "platform/scene/InputField.h"
+#include "platform/scene/Label.h"
+#include "platform/scene/LayoutElement.h"
+#include "platform/scene/LayoutRebuilder.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Outline.h"
+#include "platform/scene/VerticalLayoutGroup.h"
+
+namespace Zarvek::Client::UI {
+
+using Platform::Alignment;
+using Platform::Node;
+
+namespace {
+
+constexpr float CardWidth = 600.0f;
+constexpr float SideButtonWidth = 196.0f;
+constexpr float BorderAlpha = 0.45f;
+
+// The card's spacing and top and bottom padding in one orientation.
+struct CardLayout {
+    float spacing;
+    float top;
+    float bottom;
+};
+
+constexpr CardLayout Portrait{18.0f, 32.0f, 36.0f};
+constexpr CardLayout Landscape{10.0f, 16.0f, 20.0f};
+constexpr float CardSidePadding = 34.0f;
+
+Services::SpriteSet::SpritePtr SpriteFor(const Services::SpriteSet::PieceMap& map,
+                                         Services::PieceStyle style) {
+    const auto it = map.find(style);
+    return it == map.end() ? nullptr : it->second;
+}
+
+// A row of controls whose heights fill the row and whose widths the children ask for.
+Platform::HorizontalLayoutGroup& Row(Node& node, float spacing) {
+    auto& row = node.AddComponent<Platform::HorizontalLayoutGroup>();
+    row.SetSpacing(spacing);
+    row.SetChildAlignment(Alignment::MiddleCenter);
+    row.SetChildControlWidth(true);
+    row.SetChildControlHeight(true);
+    row.SetChildForceExpandWidth(false);
+    row.SetChildForceExpandHeight(true);
+    return row;
+}
+
+Platform::LayoutElement& ElementOf(Node& node) {
+    auto* element = node.GetComponent<Platform::LayoutElement>();
+    return element ? *element : node.AddComponent<Platform::LayoutElement>();
+}
+
+template <class F> auto Forward(const F& action) {
+    return [&action] {
+        if (action) {
+            action();
+        }
+    };
+}
+
+} // namespace
+
+LobbyScreen::LobbyScreen(UiKit& ui, ThemeGetter theme, const Services::SpriteSet& s, Actions act,
+                         const ScreenPlatform& platform, ClipboardWriter clipboard)
+    : _ui(ui), _theme(std::move(theme)), _xS(s.X), _oS(s.O), _act(std::move(act)), _platform(platform),
+      _clipboard(std::move(clipboard)) {}
+
+Node& LobbyScreen::Build(Node& root) {
+    const Services::Theme theme = T();
+    auto& bg = _ui.Panel("Lobby", root, theme.Bg);
+    Themed::Tag(bg, ThemeRole::Scrim);
+    Node& panel = bg.GetNode();
+    UiKit::Stretch(panel, 0.0f, 0.0f, 0.0f, 0.0f);
+    _panel = panel;
+
+    Node& card = _ui.NewRect("LobbyCol", panel);
+    RectSpec::At({0.5f, 0.52f}, {0.5f, 0.5f}, {CardWidth, 0.0f}, {0.0f, 0.0f}).ApplyTo(card);
+    card.AddComponent<Platform::ContentSizeFitter>().SetVerticalFit(
+        Platform::ContentSizeFitter::FitMode::PreferredSize);
+    auto& cardImage = card.AddComponent<Platform::Image>();
+    cardImage.SetColor(theme.Surface);
+    _ui.Rounded(cardImage, true);
+    Themed::Tag(cardImage, ThemeRole::Surface);
+    auto& border = card.AddComponent<Platform::Outline>();
+    border.SetEffectDistance({2.0f, -2.0f});
+    border.SetEffectColor(theme.Mut.WithAlpha(BorderAlpha));
+    _cardBorder = border;
+    auto& column = card.AddComponent<Platform::VerticalLayoutGroup>();
+    column.SetChildAlignment(Alignment::MiddleCenter);
+    column.SetChildControlWidth(true);
+    column.SetChildControlHeight(true);
+    column.SetChildForceExpandWidth(true);
+    column.SetChildForceExpandHeight(false);
+    _cardVlg = column;
+    _card = card;
+    ApplyLayout(false);
+
+    Node& brand = _ui.NewRect("LBrand", card);
+    UiKit::AddFixedHeight(brand, 72.0f);
+    auto& brandRow = brand.AddComponent<Platform::HorizontalLayoutGroup>();
+    brandRow.SetSpacing(12.0f);
+    brandRow.SetChildAlignment(Alignment::MiddleCenter);
+    _brandX = _ui.AddIcon(brand, SpriteFor(_xS, theme.Style), theme.X, 58.0f);
+    _brandO = _ui.AddIcon(brand, SpriteFor(_oS, theme.Style), theme.O, 58.0f);
+
+    auto& title =
+        _ui.Label("LTitle", card, "Игра по сети", 52, theme.Accent, Alignment::MiddleCenter, FontStyle::Bold);
+    UiKit::AddFixedHeight(title.GetNode(), 74.0f);
+    Themed::Tag(title, ThemeRole::Accent);
+
+    auto& sub = _ui.Label("LSub", card, "Создай комнату или войди по коду друга", 24, theme.Mut,
+                          Alignment::MiddleCenter, FontStyle::Normal);
+    UiKit::AddFixedHeight(sub.GetNode(), 34.0f);
+    Themed::Tag(sub, ThemeRole::Mut);
+
+    auto& create = _ui.TextButton("Создать игру", card, Forward(_act.Create), true, false);
+    UiKit::AddFixedHeight(create.GetNode(), 68.0f);
+
+    BuildCodeRow(card);
+
+    auto& status = _ui.Label("LStatus", card, "", 26, theme.Mut, Alignment::MiddleCenter, FontStyle::Normal);
+    UiKit::AddFixedHeight(status.GetNode(), 36.0f);
+    Themed::Tag(status, ThemeRole::Mut);
+    status.GetNode().SetActive(false);
+    _status = status;
+
+    auto& orLabel = _ui.Label("LOr", card, "или", 22, theme.Mut, Alignment::MiddleCenter, FontStyle::Normal);
+    UiKit::AddFixedHeight(orLabel.GetNode(), 28.0f);
+    Themed::Tag(orLabel, ThemeRole::Mut);
+
+    BuildJoinRow(card);
+    _ui.AddSpacer(card, 8.0f);
+
+    auto& back = _ui.TextButton("Назад", card, Forward(_act.Back), false, true);
+    UiKit::AddFixedHeight(back.GetNode(), 56.0f);
+
+    panel.SetActive(false);
+    return panel;
+}
+
+void LobbyScreen::BuildCodeRow(Node& card) {
+    const Services::Theme theme = T();
+    Node& row = _ui.NewRect("CodeRow", card);
+    UiKit::AddFixedHeight(row, 60.0f);
+    Row(row, 10.0f);
+    _codeRow = row;
+
+    Node& chip = _ui.NewRect("CodeChip", row);
+    ElementOf(chip).SetFlexibleWidth(1.0f);
+    auto& chipImage = chip.AddComponent<Platform::Image>();
+    chipImage.SetColor(theme.Surface2);
+    _ui.Rounded(chipImage, false);
+    Themed::Tag(chipImage, ThemeRole::Surface2);
+    Row(chip, 10.0f).SetPadding({18.0f, 18.0f, 0.0f, 0.0f});
+
+    auto& caption =
+        _ui.Label("Cap", chip, "Ваш код", 20, theme.Mut, Alignment::MiddleLeft, FontStyle::Normal);
+    ElementOf(caption.GetNode()).SetPreferredWidth(86.0f);
+    Themed::Tag(caption, ThemeRole::Mut);
+
+    auto& code = _ui.Label("LCode", chip, "", 42, theme.Ink, Alignment::MiddleCenter, FontStyle::Bold);
+    ElementOf(code.GetNode()).SetFlexibleWidth(1.0f);
+    Themed::Tag(code, ThemeRole::Ink);
+    _code = code;
+
+    auto& copy = _ui.TextButton(
+        "Копировать", row, [this] { CopyCode(); }, false, false);
+    ElementOf(copy.GetNode()).SetPreferredWidth(SideButtonWidth);
+
+    row.SetActive(false);
+}
+
+void LobbyScreen::BuildJoinRow(Node& card) {
+    Node& row = _ui.NewRect("JoinRow", card);
+    UiKit::AddFixedHeight(row, 64.0f);
+    Row(row, 10.0f);
+
+    auto& input = MakeInput(row, "Код друга");
+    ElementOf(input.GetNode()).SetFlexibleWidth(1.0f);
+    _codeInput = input;
+
+    auto& join = _ui.TextButton("Войти", row, Forward(_act.Join), false, false);
+    ElementOf(join.GetNode()).SetPreferredWidth(SideButtonWidth);
+}
+
+Platform::InputField& LobbyScreen::MakeInput(Node& parent, const std::string& placeholder) {
+    const Services::Theme theme = T();
+    // A Mut rounded square with a Bg one 3 units inside it: the field shows as a thin border.
+    Node& node = _ui.NewRect("Input", parent);
+    auto& rim = node.AddComponent<Platform::Image>();
+    rim.SetColor(theme.Mut);
+    _ui.Rounded(rim, false);
+    Themed::Tag(rim, ThemeRole::Mut);
+
+    Node& fillNode = _ui.NewRect("Fill", node);
+    UiKit::Stretch(fillNode, 3.0f, 3.0f, 3.0f, 3.0f);
+    auto& fill = fillNode.AddComponent<Platform::Image>();
+    fill.SetColor(theme.Bg);
+    _ui.Rounded(fill, false);
+    Themed::Tag(fill, ThemeRole::Bg);
+
+    auto& field = node.AddComponent<Platform::InputField>();
+    field.SetTargetGraphic(&fill);
+
+    auto& hint =
+        _ui.Label("ph", fillNode, placeholder, 26, theme.Mut, Alignment::MiddleLeft, FontStyle::Normal);
+    UiKit::Stretch(hint.GetNode(), 20.0f, 6.0f, 16.0f, 6.0f);
+    Themed::Tag(hint, ThemeRole::Mut);
+
+    auto& text = _ui.Label("txt", fillNode, "", 28, theme.Ink, Alignment::MiddleLeft, FontStyle::Normal);
+    UiKit::Stretch(text.GetNode(), 20.0f, 6.0f, 16.0f, 6.0f);
+    Themed::Tag(text, ThemeRole::Ink);
+
+    field.SetTextComponent(&text);
+    field.SetPlaceholder(&hint);
+    field.SetCharacterLimit(CodeLength);
+    // Codes are capitals; what is typed turns upper-case at once. Setting the text raises
+    // one more change, which then finds nothing to change.
+    field.OnValueChanged().Add(
+        [handle = Platform::Handle<Platform::InputField>(&field)](const std::string& value) {
+            const std::string upper = TextCase::Upper(value);
+            if (upper != value) {
+                if (auto* f = handle.Get()) {
+                    f->SetText(upper);
+                }
+            }
+        });
+    return field;
+}
+
+bool LobbyScreen::IsVisible() const {
+    const Node* panel = _panel.Get();
+    return panel && panel->IsActiveSelf();
+}
+
+std::string LobbyScreen::Code() const {
+    const auto* field = _codeInput.Get();
+    return field ? field->Text() : std::string();
+}
+
+void LobbyScreen::Show() {
+    SetCode("");
+    SetStatus("");
+    const Services::Theme theme = T();
+    if (auto* x = _brandX.Get()) {
+        x->SetSprite(SpriteFor(_xS, theme.Style));
+        x->SetColor(theme.X);
+    }
+    if (auto* o = _brandO.Get()) {
+        o->SetSprite(SpriteFor(_oS, theme.Style));
+        o->SetColor(theme.O);
+    }
+    if (auto* border = _cardBorder.Get()) {
+        border->SetEffectColor(theme.Mut.WithAlpha(BorderAlpha));
+    }
+    if (Node* panel = _panel.Get()) {
+        panel->SetAsLastSibling();
+        panel->SetActive(true);
+    }
+}
+
+void LobbyScreen::Hide() {
+    if (Node* panel = _panel.Get()) {
+        panel->SetActive(false);
+    }
+}
+
+void LobbyScreen::SetStatus(const std::string& s) {
+    if (auto* status = _status.Get()) {
+        status->SetText(s);
+        status->GetNode().SetActive(!s.empty());
+    }
+}
+
+void LobbyScreen::SetCode(const std::string& s) {
+    if (auto* code = _code.Get()) {
+        code->SetText(s);
+    }
+    if (Node* row = _codeRow.Get()) {
+        row->SetActive(!s.empty());
+    }
+}
+
+void LobbyScreen::CopyCode() {
+    const auto* code = _code.Get();
+    if (!code || code->Text().empty()) {
+        return;
+    }
+    // Only a copy that happened is reported: a refused or missing clipboard says nothing.
+    if (_clipboard && _clipboard(code->Text())) {
+        SetStatus("Код скопирован");
+    }
+}
+
+void LobbyScreen::ApplyLayout(bool landscape) {
+    auto* column = _cardVlg.Get();
+    Node* card = _card.Get();
+    if (!column || !card) {
+        return;
+    }
+    const CardLayout& layout = landscape ? Landscape : Portrait;
+    column->SetSpacing(layout.spacing);
+    column->SetPadding({CardSidePadding, CardSidePadding, layout.top, layout.bottom});
+    Platform::LayoutRebuilder::RebuildLayoutImmediate(*card);
+}
+
+} // namespace Zarvek::Client::UI
