@@ -1,5 +1,6 @@
 #include "client/app/AppController.h"
 
+#include <string>
 #include <utility>
 
 #include "client/services/AudioManager.h"
@@ -9,6 +10,7 @@
 #include "client/services/ThemeService.h"
 #include "client/ui/GameFx.h"
 #include "client/ui/GameScreen.h"
+#include "client/ui/LobbyScreen.h"
 #include "client/ui/MenuScreen.h"
 #include "client/ui/OnboardingScreen.h"
 #include "client/ui/ScreenPlatform.h"
@@ -17,6 +19,7 @@
 #include "platform/app/Application.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/Node.h"
+#include "platform/sdl/SdlClipboard.h"
 
 namespace Zarvek::Client::App {
 
@@ -73,6 +76,15 @@ AppController::AppController(const AppContext& context, Platform::RoutineHost& h
         *_ui, [this] { return Current(); }, s, *_strike, strikeStyle, [this] { return _gameFx.get(); },
         std::move(gameActions), platform);
 
+    UI::LobbyScreen::Actions lobbyActions;
+    lobbyActions.Create = _hooks.OnlineCreate;
+    lobbyActions.Join = _hooks.OnlineJoin;
+    lobbyActions.Back = _hooks.CloseLobby;
+    // Without a window (headless runs) the system refuses the text and nothing is copied.
+    const auto clipboard = [](const std::string& text) { return Platform::SdlClipboard{}.SetText(text); };
+    _lobby = std::make_unique<UI::LobbyScreen>(
+        *_ui, [this] { return Current(); }, s, std::move(lobbyActions), platform, clipboard);
+
     _gameFx = std::make_unique<UI::GameFx>(
         host, *_ui, [this] { return _game->Board(); }, *_fx, *_strike, [this] { return Current(); },
         strikeStyle, [this] { return _settings->Fx(); }, s.Glow);
@@ -108,6 +120,7 @@ void AppController::BuildScreens(Platform::Node& root) {
     _settings->Build(root);
     _game->Build(root);
     _onboarding->Build(root);
+    _lobby->Build(root);
 }
 
 Services::Theme AppController::Current() const {

@@ -24,6 +24,7 @@ struct SpriteSet;
 namespace Zarvek::Client::UI {
 class GameFx;
 class GameScreen;
+class LobbyScreen;
 class MenuScreen;
 class OnboardingScreen;
 class SettingsScreen;
@@ -34,13 +35,11 @@ namespace Zarvek::Client::App {
 
 // The services and screens of the game, created once by the game controller on its first
 // frame and kept for the whole run: the theme service, the UI kit, the capture particles,
-// the strike renderer, the screens and the game effects (and the audio manager, when
+// the strike renderer, the five screens and the game effects (and the audio manager, when
 // none exists yet). It wires the screens to the controller: each screen's callbacks are
 // bound to the controller's Hooks, and every screen and service gets getter functions for
 // the current theme, strike style, capture effect, game effects and board view, evaluated
 // at every use, instead of values that could go stale. It builds no UI until BuildScreens.
-// The online lobby joins the screens with the online flow; until then its three callbacks
-// in Hooks lead to steps that do nothing.
 class AppController {
 public:
     // The controller's steps that the screens call back into.
@@ -72,7 +71,7 @@ public:
     AppController& operator=(const AppController&) = delete;
 
     // Builds the screens under the canvas node, in the order menu, settings, game,
-    // onboarding, so their root nodes are siblings in that order.
+    // onboarding, lobby, so their root nodes are siblings in that order.
     void BuildScreens(Platform::Node& root);
 
     Services::ThemeService& Theme() const { return *_theme; }
@@ -80,6 +79,7 @@ public:
     UI::SettingsScreen& Settings() const { return *_settings; }
     UI::OnboardingScreen& Onboarding() const { return *_onboarding; }
     UI::GameScreen& Game() const { return *_game; }
+    UI::LobbyScreen& Lobby() const { return *_lobby; }
     UI::GameFx& GameFx() const { return *_gameFx; }
 
 private:
@@ -95,6 +95,7 @@ private:
     std::unique_ptr<UI::SettingsScreen> _settings;
     std::unique_ptr<UI::OnboardingScreen> _onboarding;
     std::unique_ptr<UI::GameScreen> _game;
+    std::unique_ptr<UI::LobbyScreen> _lobby;
     std::unique_ptr<UI::GameFx> _gameFx;
 };
 

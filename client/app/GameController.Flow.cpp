@@ -226,10 +226,10 @@ void GameController::RecordWin() {
     _context.Prefs.Save();
 }
 
-// Section: online seams. This build has no online flow yet: the lobby does not open, no
-// connection is made and _online never becomes true, so the online branches of OnCell,
-// Restart and ShowMenu are never taken. The steps stay bound to the screens' callbacks so
-// that the online flow only has to fill them in.
+// Section: online seams. This build has no online flow yet: the lobby is built but never
+// opened, no connection is made and _online never becomes true, so the online branches of
+// OnCell, Restart and ShowMenu are never taken. The steps stay bound to the screens'
+// callbacks so that the online flow only has to fill them in.
 
 void GameController::ShowLobby() {}
 

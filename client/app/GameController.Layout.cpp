@@ -7,6 +7,7 @@
 #include "client/services/NetClient.h"
 #include "client/services/WebPortal.h"
 #include "client/ui/GameScreen.h"
+#include "client/ui/LobbyScreen.h"
 #include "client/ui/MenuScreen.h"
 #include "client/ui/OnboardingScreen.h"
 #include "client/ui/RectResizeRelay.h"
@@ -131,6 +132,9 @@ void GameController::ApplyOrientation() {
     }
     if (UI::SettingsScreen* settings = Settings()) {
         settings->ApplyLayout(landscape);
+    }
+    if (UI::LobbyScreen* lobby = Lobby()) {
+        lobby->ApplyLayout(landscape);
     }
     if (UI::OnboardingScreen* onboarding = Onboarding()) {
         onboarding->ApplyLayout(landscape);

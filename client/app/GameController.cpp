@@ -13,6 +13,7 @@
 #include "client/services/WebPortal.h"
 #include "client/ui/GameFx.h"
 #include "client/ui/GameScreen.h"
+#include "client/ui/LobbyScreen.h"
 #include "client/ui/MenuScreen.h"
 #include "client/ui/OnboardingScreen.h"
 #include "client/ui/SettingsScreen.h"
@@ -176,6 +177,10 @@ UI::OnboardingScreen* GameController::Onboarding() const {
 
 UI::GameScreen* GameController::Game() const {
     return _app ? &_app->Game() : nullptr;
+}
+
+UI::LobbyScreen* GameController::Lobby() const {
+    return _app ? &_app->Lobby() : nullptr;
 }
 
 UI::GameFx* GameController::Fx() const {

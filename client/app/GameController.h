@@ -46,6 +46,7 @@ namespace Zarvek::Client::UI {
 class BoardView;
 class GameFx;
 class GameScreen;
+class LobbyScreen;
 class MenuScreen;
 class OnboardingScreen;
 class SettingsScreen;
@@ -146,6 +147,7 @@ private:
     UI::SettingsScreen* Settings() const;
     UI::OnboardingScreen* Onboarding() const;
     UI::GameScreen* Game() const;
+    UI::LobbyScreen* Lobby() const;
     UI::GameFx* Fx() const;
     Services::ThemeService* ThemeSvc() const;
     Services::Theme T() const;

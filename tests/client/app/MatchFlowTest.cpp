@@ -68,6 +68,8 @@ int CountOf(const Core::Board& board, int absValue) {
     return count;
 }
 
+// A game opened on the menu (the onboarding already seen), with ways to tap through whole
+// matches: scripted two-player games and games against the bot.
 class MatchFlowTest : public AppFixture {
 protected:
     void SetUp() override {
@@ -151,6 +153,7 @@ TEST_F(MatchFlowTest, ADrawShowsTheDrawCardAndCountsNoWin) {
 
 // Section: against the bot.
 
+// One match against the bot per level, named by the menu button that starts it.
 class BotGameTest : public MatchFlowTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(BotGameTest, AGameAgainstTheBotRunsToTheEnd) {
@@ -260,15 +263,19 @@ TEST_F(MatchFlowTest, TwoAxesToChooseAreAskedOneAfterTheOtherBeforeTheMoveIsPlay
 
 // Section: leaving a move half-way.
 
+// When the player leaves a move: while a strike plays out, or while the bot waits to answer.
 enum class Moment { StrikeAnimation, BotWait };
+// How: the restart button or the menu button of the game screen.
 enum class Leave { Restart, Menu };
 
+// One row of the table of interruptions: its name, the moment and the way out.
 struct InterruptCase {
     const char* name;
     Moment moment;
     Leave leave;
 };
 
+// Leaving a move half-way, for every row of the table.
 class InterruptTest : public MatchFlowTest, public ::testing::WithParamInterface<InterruptCase> {};
 
 TEST_P(InterruptTest, LeavingStopsTheMoveAndTheBot) {

@@ -27,6 +27,8 @@ const Services::Theme& ThemeAt(int index) {
     return Services::Themes::All()[static_cast<std::size_t>(index)];
 }
 
+// A game opened on the menu, with readers for the board overlay's strokes and the panels'
+// fade.
 class ScreensTest : public AppFixture {
 protected:
     void SetUp() override { MarkOnboarded(); }
@@ -77,12 +79,14 @@ TEST_F(ScreensTest, HelpShowsTheOnboardingAndFinishingItReturnsToTheMenu) {
 
 // Section: orientation.
 
+// A window size and whether it counts as landscape.
 struct OrientationCase {
     int width;
     int height;
     bool landscape;
 };
 
+// The game screen's layout for each window of the table.
 class OrientationTest : public ScreensTest, public ::testing::WithParamInterface<OrientationCase> {};
 
 TEST_P(OrientationTest, TheWindowShapeChoosesTheLayout) {

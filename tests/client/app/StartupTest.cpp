@@ -16,6 +16,7 @@
 namespace Zarvek::Client::App::Testing {
 namespace {
 
+// Runs of the game from nothing: the first screens, their order, theme and bloom.
 using StartupTest = AppFixture;
 
 TEST_F(StartupTest, FirstRunShowsTheOnboardingOverTheMenuItHid) {
@@ -50,7 +51,7 @@ TEST_F(StartupTest, SkippingTheOnboardingIsRememberedForTheNextRun) {
 TEST_F(StartupTest, ScreensAreSiblingsOverTheBackdrop) {
     MarkOnboarded();
     Launch();
-    const std::vector<std::string> expected{"Backdrop", "Menu", "Settings", "Game", "Onboard"};
+    const std::vector<std::string> expected{"Backdrop", "Menu", "Settings", "Game", "Onboard", "Lobby"};
     EXPECT_EQ(ScreenOrder(), expected);
     // The vignette stays whether or not the theme has a picture.
     EXPECT_TRUE(IsActive("Backdrop/Vignette"));
