@@ -1,5 +1,6 @@
 #include "client/ui/LobbyScreen.h"
 
+#include <cmath>
 #include <utility>
 
 #include "client/ui/RectSpec.h"
@@ -29,6 +30,10 @@ namespace {
 constexpr float CardWidth = 600.0f;
 constexpr float SideButtonWidth = 196.0f;
 constexpr float BorderAlpha = 0.45f;
+constexpr float RowSpacing = 10.0f;
+constexpr float ChipPadding = 18.0f;
+constexpr float CaptionWidth = 86.0f;
+constexpr int CodeFontSize = 42;
 
 // The card's spacing and top and bottom padding in one orientation.
 struct CardLayout {
@@ -40,6 +45,9 @@ struct CardLayout {
 constexpr CardLayout Portrait{18.0f, 32.0f, 36.0f};
 constexpr CardLayout Landscape{10.0f, 16.0f, 20.0f};
 constexpr float CardSidePadding = 34.0f;
+// What the code line has left in the chip beside its caption, the copy button and the gaps.
+constexpr float CodeWidth = CardWidth - 2.0f * CardSidePadding - SideButtonWidth - RowSpacing -
+                            2.0f * ChipPadding - CaptionWidth - RowSpacing;
 
 Services::SpriteSet::SpritePtr SpriteFor(const Services::SpriteSet::PieceMap& map,
                                          Services::PieceStyle style) {
@@ -156,7 +164,7 @@ void LobbyScreen::BuildCodeRow(Node& card) {
     const Services::Theme theme = T();
     Node& row = _ui.NewRect("CodeRow", card);
     UiKit::AddFixedHeight(row, 60.0f);
-    Row(row, 10.0f);
+    Row(row, RowSpacing);
     _codeRow = row;
 
     Node& chip = _ui.NewRect("CodeChip", row);
@@ -165,14 +173,15 @@ void LobbyScreen::BuildCodeRow(Node& card) {
     chipImage.SetColor(theme.Surface2);
     _ui.Rounded(chipImage, false);
     Themed::Tag(chipImage, ThemeRole::Surface2);
-    Row(chip, 10.0f).SetPadding({18.0f, 18.0f, 0.0f, 0.0f});
+    Row(chip, RowSpacing).SetPadding({ChipPadding, ChipPadding, 0.0f, 0.0f});
 
     auto& caption =
         _ui.Label("Cap", chip, "Ваш код", 20, theme.Mut, Alignment::MiddleLeft, FontStyle::Normal);
-    ElementOf(caption.GetNode()).SetPreferredWidth(86.0f);
+    ElementOf(caption.GetNode()).SetPreferredWidth(CaptionWidth);
     Themed::Tag(caption, ThemeRole::Mut);
 
-    auto& code = _ui.Label("LCode", chip, "", 42, theme.Ink, Alignment::MiddleCenter, FontStyle::Bold);
+    auto& code =
+        _ui.Label("LCode", chip, "", CodeFontSize, theme.Ink, Alignment::MiddleCenter, FontStyle::Bold);
     ElementOf(code.GetNode()).SetFlexibleWidth(1.0f);
     Themed::Tag(code, ThemeRole::Ink);
     _code = code;
@@ -289,6 +298,13 @@ void LobbyScreen::SetStatus(const std::string& s) {
 void LobbyScreen::SetCode(const std::string& s) {
     if (auto* code = _code.Get()) {
         code->SetText(s);
+        // "Код: " and the room code are wider than the chip leaves at full size; a smaller
+        // size keeps them clear of the caption instead of running over it.
+        code->SetFontSize(static_cast<float>(CodeFontSize));
+        const float width = code->PreferredWidth();
+        if (width > CodeWidth) {
+            code->SetFontSize(std::floor(static_cast<float>(CodeFontSize) * CodeWidth / width));
+        }
     }
     if (Node* row = _codeRow.Get()) {
         row->SetActive(!s.empty());

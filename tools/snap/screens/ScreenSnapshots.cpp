@@ -1,7 +1,7 @@
 // Renders every screen offscreen so its look can be reviewed: for each theme and for a
 // portrait, a landscape and a square window, the five onboarding steps, the menu, the settings (a few
 // frames into the effect miniature), the game mid-match, the game with a choice open and
-// the result card at the end of a bot-against-bot match. Each picture is a fresh
+// the result card at the end of a bot-against-bot match, and the lobby. Each picture is a fresh
 // application wired the way the game wires its screens: the backdrop's vignette, the
 // screen's build, the repaint in the game's order, the orientation layout, then a few
 // frames. Usage: zarvek_snap_screens OUTPUT_FOLDER.
@@ -31,6 +31,7 @@
 #include "client/ui/GameFx.h"
 #include "client/ui/GameScreen.h"
 #include "client/ui/HookList.h"
+#include "client/ui/LobbyScreen.h"
 #include "client/ui/MenuScreen.h"
 #include "client/ui/OnboardingScreen.h"
 #include "client/ui/ScreenPlatform.h"
@@ -276,6 +277,22 @@ bool SnapSettings(Stage& stage, Platform::GlRenderer& renderer, const std::files
     return stage.Write(renderer, path);
 }
 
+bool SnapLobby(Stage& stage, Platform::GlRenderer& renderer, const std::filesystem::path& path) {
+    Client::UI::LobbyScreen lobby(*stage.kit, stage.ThemeFn(), stage.sprites, {}, stage.Env());
+    lobby.Build(stage.app.Canvas());
+    stage.Reskin({});
+    lobby.ApplyLayout(stage.landscape);
+    lobby.Show();
+    // A created room waiting for the friend, with a code half typed in the entry.
+    lobby.SetCode("Код: KPRW");
+    lobby.SetStatus("Ждём соперника…");
+    stage.Advance(1);
+    stage.driver.Tap("Lobby/LobbyCol/JoinRow/Input");
+    stage.driver.Type("mz");
+    stage.Advance(2);
+    return stage.Write(renderer, path);
+}
+
 // A scripted opening that leaves X a move at (3, 3) with two ways to strike row 3: a bare
 // triple, or a run through O's piece at (3, 5).
 GameState ChoiceOpening() {
@@ -368,6 +385,7 @@ int main(int argc, char** argv) {
                      [&](Stage& s, const auto& path) { return SnapOnboarding(s, step, renderer, path); });
             }
             snap("menu", [&](Stage& s, const auto& path) { return SnapMenu(s, renderer, path); });
+            snap("lobby", [&](Stage& s, const auto& path) { return SnapLobby(s, renderer, path); });
             snap("settings", [&](Stage& s, const auto& path) { return SnapSettings(s, renderer, path); });
             snap("game", [&](Stage& s, const auto& path) { return SnapGame(s, false, renderer, path); });
             snap("choice", [&](Stage& s, const auto& path) { return SnapGame(s, true, renderer, path); });
