@@ -80,7 +80,6 @@ public:
     };
 
     static constexpr float PanelFade = 0.16f;
-    static constexpr float OnboardingFade = 0.18f;
     static constexpr float ChoiceFade = 0.14f;
     static constexpr float ResultFade = 0.2f;
     static constexpr float BotWait = 0.45f;
@@ -101,7 +100,6 @@ public:
     static std::string OnlineUrl();
 
     // Section: what the host bridge, tests, snapshots and benchmarks read.
-    bool IsStarted() const { return _app != nullptr; }
     const Platform::BloomSettings& Bloom() const { return _bloom; }
     // Null before the first frame.
     AppController* App() const { return _app.get(); }
@@ -110,11 +108,8 @@ public:
     bool IsChoosing() const { return _choosing; }
     bool IsVsAi() const { return _vsAi; }
     bool IsLandscape() const { return _landscape; }
-    bool IsOnline() const { return _online; }
     const std::vector<StruckLine>& StruckLines() const { return _struckLines; }
     std::size_t DrawnLineCount() const;
-    // The UI canvas every screen is built under (null before the first frame).
-    Platform::Node* Root() const { return _root.Get(); }
 
     // Section: helpers with no state, public for their tests.
     // The axis as the choice prompt names it.

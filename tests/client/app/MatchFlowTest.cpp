@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/services/Themes.h"
 #include "core/AxisSelection.h"
 #include "core/Board.h"
 #include "core/GameState.h"
@@ -128,6 +129,9 @@ TEST_F(MatchFlowTest, ATwoPlayerGameByTapsEndsWithTheResultCardAndTheTally) {
     EXPECT_FALSE(IsActive("Game/Bottom"));
     const bool xWon = expected.Winner() == Player::X;
     EXPECT_EQ(ResultTitle(), xWon ? "Победили крестики!" : "Победили нолики!");
+    EXPECT_EQ(Driver().LabelText("RScore"),
+              GameController::ScoreLine(Services::Themes::All().front(), expected.ScoreOf(Player::X),
+                                        expected.ScoreOf(Player::O)));
     EXPECT_EQ(StoredInt("zarvek_wins_x"), xWon ? 1 : 0);
     EXPECT_EQ(StoredInt("zarvek_wins_o"), xWon ? 0 : 1);
 
