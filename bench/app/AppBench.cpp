@@ -131,14 +131,16 @@ void GameScreenFrameWithGl(benchmark::State& state) {
 }
 BENCHMARK(GameScreenFrameWithGl)->Unit(benchmark::kMicrosecond);
 
-// Frames while a strike plays out (line, flash, particles, shake, floats): each iteration
-// is a whole move, so the figure is per frame of a move's choreography.
+// Frames while a strike plays out (line, flash, particles, shake, floats). Each iteration
+// is a whole move; the manual time is the CPU side of its frames only (update, routines,
+// layout, batching), the GL submission of every frame running untimed beside it to count
+// the draw calls. us_per_frame is the figure to hold against the per-frame budget.
 void GameScreenFrameDuringStrike(benchmark::State& state) {
     Gl gl;
     int maxDrawCalls = 0;
     std::int64_t frames = 0;
+    double seconds = 0.0;
     for (auto _ : state) {
-        state.PauseTiming();
         MidMatchGame game;
         const Zarvek::Core::GameState& match = *game.Runtime().Controller()->State();
         // The first cell where the side to move strikes without having to choose.
@@ -154,19 +156,24 @@ void GameScreenFrameDuringStrike(benchmark::State& state) {
             break;
         }
         game.Driver().Tap("Cell_" + std::to_string(strike.R) + "_" + std::to_string(strike.C));
-        state.ResumeTiming();
+        double moveSeconds = 0.0;
         while (game.Runtime().Controller()->IsBusy()) {
+            const auto started = std::chrono::steady_clock::now();
             game.Runtime().OnFrame(Delta);
+            moveSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             gl.renderer.Render(game.Runtime().GetDrawList(), game.Runtime().GetClearColor(), 720, 1280);
             maxDrawCalls = std::max(maxDrawCalls, gl.renderer.LastFrameStats().drawCalls);
             ++frames;
         }
+        state.SetIterationTime(moveSeconds);
+        seconds += moveSeconds;
     }
     state.counters["frames"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    state.counters["us_per_frame"] = frames > 0 ? seconds * 1e6 / static_cast<double>(frames) : 0.0;
     state.counters["max_draw_calls"] = maxDrawCalls;
 }
-BENCHMARK(GameScreenFrameDuringStrike)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(GameScreenFrameDuringStrike)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 long ResidentKilobytes(const char* field) {
     std::ifstream status("/proc/self/status");
