@@ -602,6 +602,7 @@ void SettingsScreen::ApplyLayout(bool landscape) {
     const float h = (ThemeRowHeight + BlockSpacing) * n + HeaderHeight;
     const float soundY = -(h + SoundHeaderGap);
     const float w = LandscapeColumnWidth(_stack.Get() ? _stack.Get()->Size().x : 0.0f);
+    // A block and its landscape place: anchor x, top and width.
     struct Slot {
         Node* block;
         float ax;

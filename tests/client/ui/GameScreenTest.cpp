@@ -95,6 +95,7 @@ TEST_F(GameScreenTest, BuildsTheHudAroundTheBoardInSiblingOrder) {
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(panel.Child(i).Name(), order[i]);
     }
+    // A node of the built tree and the text its label starts with.
     struct Case {
         const char* path;
         const char* text;
@@ -160,6 +161,7 @@ TEST_F(GameScreenTest, PanelResizeLaysOutTheBoardThenReports) {
 }
 
 TEST_F(GameScreenTest, HudNamesTheMoverAndHighlightsItsChip) {
+    // A side to move, the kind of game and what the pill then reads.
     struct Case {
         Player current;
         bool vsAi;
@@ -217,6 +219,7 @@ TEST_F(GameScreenTest, HudAtTheEndHidesThePillAndBothHighlights) {
 }
 
 TEST_F(GameScreenTest, ResultCardShowsTheWinnersPieceOrNone) {
+    // What the controller hands over at an end, and whose piece the card shows.
     struct Case {
         const char* title;
         const char* score;
@@ -323,6 +326,7 @@ TEST_F(GameScreenTest, LandscapeMovesTheHudIntoTwoRailedColumns) {
     EXPECT_TRUE(SamePoint(top.AnchorMax(), {0.0f, 1.0f}));
     EXPECT_TRUE(SamePoint(top.Pivot(), {0.0f, 0.5f}));
     EXPECT_TRUE(SamePoint(top.Size(), {290.0f, 960.0f}));
+    // A landscape element: its size and place in its column.
     struct Case {
         const char* path;
         Platform::Vector2 size;

@@ -54,6 +54,7 @@ protected:
 };
 
 TEST_F(MenuScreenTest, BuildsTheNamedTreeWithItsTexts) {
+    // A node of the built tree and its label's text (none for nodes without one).
     struct Case {
         const char* path;
         const char* text; // null: no label to check
@@ -89,6 +90,7 @@ TEST_F(MenuScreenTest, BuildsTheNamedTreeWithItsTexts) {
 }
 
 TEST_F(MenuScreenTest, EachButtonCallsItsAction) {
+    // A control to tap and the one call it must make.
     struct Case {
         const char* button;
         const char* call;
@@ -112,6 +114,7 @@ TEST_F(MenuScreenTest, EachButtonCallsItsAction) {
 }
 
 TEST_F(MenuScreenTest, PortraitLayoutFollowsTheAspect) {
+    // A portrait window and where its aspect puts the two blocks.
     struct Case {
         int width;
         int height;
@@ -168,6 +171,7 @@ TEST_F(MenuScreenTest, LandscapePutsTheLogoLeftAndTheButtonsRight) {
 }
 
 TEST_F(MenuScreenTest, NarrowLandscapeShrinksBothBlocksSoTheButtonsClearTheTitle) {
+    // A landscape window and the factor its width shrinks the blocks by.
     struct Case {
         int width;
         int height;
@@ -193,6 +197,7 @@ TEST_F(MenuScreenTest, NarrowLandscapeShrinksBothBlocksSoTheButtonsClearTheTitle
 }
 
 TEST_F(MenuScreenTest, ColumnsStackTheirRowsAtTheirFixedHeights) {
+    // A row of a column and its fixed height.
     struct Case {
         const char* path;
         float height;

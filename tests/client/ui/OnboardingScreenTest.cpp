@@ -137,6 +137,7 @@ TEST_F(OnboardingScreenTest, CellSizeFitsTheRowAndTheScoreBesideIt) {
 }
 
 TEST_F(OnboardingScreenTest, PicturesShowTheirPiecesStrikesAndScores) {
+    // A step and what its picture holds: shift, cell size, pieces and whether it is struck.
     struct Case {
         int step;
         float shift; // g
@@ -216,6 +217,7 @@ TEST_F(OnboardingScreenTest, NextRenderedStepUsesTheStrikeStyleChosenMeanwhile) 
 }
 
 TEST_F(OnboardingScreenTest, LayoutMovesOnlyTheHeightsAndTheButtonRow) {
+    // An orientation and the heights of the title, picture, text and dots.
     struct Case {
         bool landscape;
         float title;

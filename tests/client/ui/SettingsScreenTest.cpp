@@ -104,6 +104,7 @@ TEST_F(SettingsScreenTest, FreshInstallShowsTheFirstChoicesAndDefaultLevels) {
 }
 
 TEST_F(SettingsScreenTest, StoredChoicesOutOfRangeAreClampedNotWrapped) {
+    // Stored values and what the screen makes of them.
     struct Case {
         int strikeStored;
         int fxStored;
@@ -244,6 +245,7 @@ TEST_F(SettingsScreenTest, EffectMiniatureComposesItsParticlesPerEffect) {
     Build();
     const Node& box = Box(FxRow, "FxPrev");
     EXPECT_NE(box.GetComponent<Platform::Clip>(), nullptr);
+    // An effect and the particles its miniature starts, by node name.
     struct Case {
         CaptureFx fx;
         std::map<std::string, std::size_t> particles;
@@ -381,6 +383,7 @@ TEST_F(SettingsScreenTest, LandscapePlacesTheBlocksInTwoColumns) {
     Build();
     Landscape();
     EXPECT_FALSE(Get("Settings/Stack").GetComponent<Platform::VerticalLayoutGroup>()->IsEnabled());
+    // A block's landscape place: anchor x, top and width.
     struct Case {
         const char* block;
         float ax;

@@ -70,6 +70,7 @@ constexpr float Delta = 1.0f / 60.0f;
 constexpr std::uint32_t Seed = 11;
 constexpr float StrikeThickness = 14.0f;
 
+// A window shape the screens are drawn in, and the tag its pictures carry.
 struct Orientation {
     const char* tag;
     int width;
