@@ -35,7 +35,10 @@ AppController::AppController(const AppContext& context, Platform::RoutineHost& h
     _theme = std::make_unique<Services::ThemeService>(context.Prefs);
     _theme->Changed().Subscribe(_hooks.Reskin);
 
-    _fx = std::make_unique<Services::CaptureFxService>(host, s.Disc, s.Ring, context.Random);
+    // Particles run on the UI host: the settings preview plays them while the screen is
+    // hidden too, and stopping the match's routines would freeze them in the preview box.
+    // On the board they are taken down with the overlay whenever a match is left.
+    _fx = std::make_unique<Services::CaptureFxService>(uiHost, s.Disc, s.Ring, context.Random);
     _strike = std::make_unique<Services::StrikeRenderer>(s.Bar, s.Disc, context.Random);
     // Press feedback runs on the UI host: stopping the match must not leave a button shrunk.
     _ui = std::make_unique<UI::UiKit>(

@@ -59,9 +59,9 @@ public:
         std::function<void()> OnResize;
     };
 
-    // `host` runs the match's routines (effects, particles, fades) and is stopped as a
-    // whole when a match is left; `uiHost` runs what must outlive that (press feedback, the
-    // settings screen's preview loop). Both, the context, the sprite set and the hook lists
+    // `host` runs the match's routines (effects, fades) and is stopped as a whole when a
+    // match is left; `uiHost` runs what must outlive that (press feedback, the settings
+    // screen's preview loop, the capture particles). Both, the context, the sprite set and the hook lists
     // must outlive this object.
     AppController(const AppContext& context, Platform::RoutineHost& host, Platform::RoutineHost& uiHost,
                   Hooks hooks, const Services::SpriteSet& s, std::shared_ptr<UI::HookList> reskinHooks,

@@ -1,6 +1,7 @@
 // The move choreography: what the eye and ear get after a local move has been played, strike
 // by strike, and the strike history that lets the lines be drawn again after a re-layout.
 
+#include <string_view>
 #include <utility>
 
 #include "client/app/GameController.h"
@@ -31,6 +32,8 @@ constexpr float ChipPunchDur = 0.24f;
 constexpr float ChipPunchPeak = 1.12f;
 constexpr float StrikeTail = 0.1f;
 constexpr float HandOverPause = 0.12f;
+// The rising +N the effects put on a score chip.
+constexpr std::string_view ChipDeltaName = "ScoreDelta";
 
 // Every step of the choreography checks what it animates: the board view and the effects
 // exist once the screens are built, and an audio manager may be missing altogether.
@@ -115,11 +118,17 @@ void GameController::ClearTransientFx() {
     }
     _lines.clear();
     _struckLines.clear();
-    // A chip punch cut short by stopping the routines would leave the chip enlarged.
+    // Stopping the match's routines cuts the chips' effects short: a punch would leave its
+    // chip enlarged, and a rising +N would stay on it, frozen, for good.
     if (UI::GameScreen* game = Game()) {
         for (const Player side : {Player::X, Player::O}) {
             if (Node* chip = game->ScoreChip(side)) {
                 chip->SetLocalScale(Platform::Vector3::One());
+                for (std::size_t i = chip->ChildCount(); i-- > 0;) {
+                    if (chip->Child(i).Name() == ChipDeltaName) {
+                        chip->Child(i).Destroy();
+                    }
+                }
             }
         }
     }

@@ -64,8 +64,9 @@ namespace Zarvek::Client::App {
 // reach it only through the AppController's hooks.
 //
 // Its timed routines run on two hosts: the match host (bot turn, move choreography, fades,
-// effects), which leaving a match stops as a whole, and the UI host (press feedback and the
-// settings screen's preview loop), which runs for the whole run.
+// effects), which leaving a match stops as a whole, and the UI host (press feedback, the
+// settings screen's preview loop and the capture particles), which runs for the whole run.
+// What a stop leaves behind on screen is taken down by ClearTransientFx.
 //
 // The type is split over several sources: GameController.cpp (start-up, every frame, the
 // observers), .Flow.cpp (the match flow and the online seams), .Fx.cpp (the move

@@ -330,6 +330,21 @@ INSTANTIATE_TEST_SUITE_P(
                       InterruptCase{"MenuDuringStrike", Moment::StrikeAnimation, Leave::Menu}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MatchFlowTest, LeavingAMatchTakesDownTheScoreFloatsStillRisingFromTheChips) {
+    for (const char* leave : {"Game/Bottom/Btn_Заново", "Game/Bottom/Btn_Меню"}) {
+        Driver().Tap("Btn_Два игрока");
+        // The move is over after its last pause; the +1 over X's chip rises a while longer.
+        PlayCells({{0, 0}, {7, 0}, {0, 1}, {7, 2}, {0, 2}});
+        ASSERT_NE(Driver().Find("Game/Top/ChipX/ScoreDelta"), nullptr) << leave;
+        Driver().Tap(leave);
+        Driver().AdvanceSeconds(1.0f);
+        EXPECT_EQ(Driver().Find("Game/Top/ChipX/ScoreDelta"), nullptr) << leave;
+        if (IsActive("Game")) {
+            Driver().Tap("Game/Bottom/Btn_Меню");
+        }
+    }
+}
+
 TEST_F(MatchFlowTest, AMatchStartedAfterLeavingOneStartsClean) {
     Driver().Tap("Btn_Два игрока");
     PlayCells({{0, 0}, {7, 0}, {0, 1}, {7, 2}});

@@ -67,6 +67,18 @@ TEST_F(ScreensTest, TheGearOpensTheSettingsWithAFadeAndBackReturnsToTheMenu) {
     EXPECT_FALSE(IsActive("Settings"));
 }
 
+TEST_F(ScreensTest, TheEffectPreviewShowsNoParticlesLeftOverFromBeforeTheSettingsWereOpened) {
+    // The start-up repaint plays the preview once while the screen is hidden; showing the
+    // menu right after must not freeze those particles in the box.
+    Launch();
+    Driver().AdvanceSeconds(1.0f);
+    Driver().Tap("Gear");
+    const Platform::Node& box = Driver().Get("FxPrev");
+    for (std::size_t i = 0; i < box.ChildCount(); ++i) {
+        EXPECT_EQ(box.Child(i).Name(), "fxbase");
+    }
+}
+
 TEST_F(ScreensTest, HelpShowsTheOnboardingAndFinishingItReturnsToTheMenu) {
     Launch();
     Driver().Tap("Help");
