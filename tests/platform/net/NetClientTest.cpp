@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -113,23 +114,31 @@ TEST_F(NetClientTest, AMessageSplitAcrossFramesAndInsideACharacterArrivesWhole) 
     EXPECT_TRUE(events.Closed.empty());
 }
 
+// The server's closing frame comes after both messages, so once the socket reports the close
+// the receive loop has queued both of them.
+static bool WaitUntilDisconnected(const NetClient& client) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (client.Connected() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    return !client.Connected();
+}
+
 TEST_F(NetClientTest, TwoMessagesQueuedBetweenPollsAreDeliveredByOnePollInOrder) {
-    std::promise<void> sent;
     ScriptedServer server(GoodCert(), [&](ScriptedServer::Ws& ws) {
         ws.text(true);
         ws.write(net::buffer(std::string(R"({"t":"created","code":"ABCD"})")));
         ws.write(net::buffer(std::string(R"({"t":"left"})")));
-        sent.set_value();
-        ReadUntilGone(ws);
+        ws.close(boost::beast::websocket::close_code::normal);
     });
     NetClient client(Trust());
     Recorder events(client);
     ASSERT_TRUE(ConnectTo(client, server.Url()));
-    ASSERT_EQ(sent.get_future().wait_for(Timeout), std::future_status::ready);
-    std::this_thread::sleep_for(200ms); // both are on the wire; give the I/O thread time to queue them
+    ASSERT_TRUE(WaitUntilDisconnected(client));
     client.Poll();
     EXPECT_EQ(events.Messages,
               (std::vector<std::string>{R"({"t":"created","code":"ABCD"})", R"({"t":"left"})"}));
+    EXPECT_EQ(events.Closed, (std::vector<std::string>{"closed"})) << "after the messages, in the same poll";
 }
 
 TEST_F(NetClientTest, SendsReachTheServerInTheWireForm) {
@@ -301,22 +310,19 @@ TEST_F(NetClientTest, CloseWithSendsInFlightCompletesThemAllWithoutNotification)
 }
 
 TEST_F(NetClientTest, MessagesQueuedBeforeCloseAreStillDelivered) {
-    std::promise<void> sent;
     ScriptedServer server(GoodCert(), [&](ScriptedServer::Ws& ws) {
         ws.text(true);
         ws.write(net::buffer(std::string(R"({"t":"left"})")));
-        sent.set_value();
-        ReadUntilGone(ws);
+        ws.close(boost::beast::websocket::close_code::normal);
     });
     NetClient client(Trust());
     Recorder events(client);
     ASSERT_TRUE(ConnectTo(client, server.Url()));
-    ASSERT_EQ(sent.get_future().wait_for(Timeout), std::future_status::ready);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(WaitUntilDisconnected(client));
     client.Close();
     client.Poll();
     EXPECT_EQ(events.Messages, (std::vector<std::string>{R"({"t":"left"})"}));
-    EXPECT_TRUE(events.Closed.empty());
+    EXPECT_TRUE(events.Closed.empty()) << "Close came before the poll";
 }
 
 TEST_F(NetClientTest, DestroyingTheClientMidConnectReturnsPromptly) {

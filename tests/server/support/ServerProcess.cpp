@@ -91,24 +91,25 @@ ServerProcess::ServerProcess(const std::vector<std::string>& arguments) {
     if (_port == 0) {
         const std::string log = Log();
         Kill();
+        std::error_code ignored;
+        std::filesystem::remove(_logFile, ignored);
         throw std::runtime_error("the server did not start: " + log);
     }
 }
 
 ServerProcess::~ServerProcess() {
-    if (_pid <= 0) {
-        return;
-    }
-    ::kill(_pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (::waitpid(_pid, nullptr, WNOHANG) == _pid) {
-            _pid = -1;
-            break;
+    if (_pid > 0) {
+        ::kill(_pid, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (_pid > 0 && std::chrono::steady_clock::now() < deadline) {
+            if (::waitpid(_pid, nullptr, WNOHANG) == _pid) {
+                _pid = -1;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Kill();
     }
-    Kill();
     std::error_code ignored;
     std::filesystem::remove(_logFile, ignored);
 }
