@@ -5,6 +5,7 @@
 #include "client/services/StrikeRenderer.h"
 #include "client/ui/BoardView.h"
 #include "client/ui/GameFx.h"
+#include "client/ui/PieceSprite.h"
 #include "client/ui/RectResizeRelay.h"
 #include "client/ui/RectSpec.h"
 #include "client/ui/ThemeRole.h"
@@ -72,12 +73,6 @@ constexpr HudLayout Landscape{
 // The two bottom buttons in the landscape column, where no layout group places them.
 constexpr RectSpec LandscapeRestart = RectSpec::Centred({256.0f, 100.0f}, {0.0f, 58.0f});
 constexpr RectSpec LandscapeMenu = RectSpec::Centred({256.0f, 100.0f}, {0.0f, -58.0f});
-
-Services::SpriteSet::SpritePtr SpriteFor(const Services::SpriteSet::PieceMap& map,
-                                         Services::PieceStyle style) {
-    const auto it = map.find(style);
-    return it == map.end() ? nullptr : it->second;
-}
 
 Color SideColor(const Services::Theme& theme, Player side) {
     return side == Player::X ? theme.X : theme.O;
@@ -335,7 +330,7 @@ Node& GameScreen::MakeSideRail(Node& parent, float height) {
 // Section: the head-up display.
 
 Services::SpriteSet::SpritePtr GameScreen::PieceSprite(Player side) const {
-    return SpriteFor(side == Player::X ? _xS : _oS, T().Style);
+    return PieceSprite::Of(side == Player::X ? _xS : _oS, T().Style);
 }
 
 void GameScreen::PaintChip(const Chip& chip, Player side, bool toMove) {

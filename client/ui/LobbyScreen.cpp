@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "client/ui/PieceSprite.h"
 #include "client/ui/RectSpec.h"
 #include "client/ui/TextCase.h"
 #include "client/ui/ThemeRole.h"
@@ -48,12 +49,6 @@ constexpr float CardSidePadding = 34.0f;
 // What the code line has left in the chip beside its caption, the copy button and the gaps.
 constexpr float CodeWidth = CardWidth - 2.0f * CardSidePadding - SideButtonWidth - RowSpacing -
                             2.0f * ChipPadding - CaptionWidth - RowSpacing;
-
-Services::SpriteSet::SpritePtr SpriteFor(const Services::SpriteSet::PieceMap& map,
-                                         Services::PieceStyle style) {
-    const auto it = map.find(style);
-    return it == map.end() ? nullptr : it->second;
-}
 
 // A row of controls whose heights fill the row and whose widths the children ask for.
 Platform::HorizontalLayoutGroup& Row(Node& node, float spacing) {
@@ -122,8 +117,8 @@ Node& LobbyScreen::Build(Node& root) {
     auto& brandRow = brand.AddComponent<Platform::HorizontalLayoutGroup>();
     brandRow.SetSpacing(12.0f);
     brandRow.SetChildAlignment(Alignment::MiddleCenter);
-    _brandX = _ui.AddIcon(brand, SpriteFor(_xS, theme.Style), theme.X, 58.0f);
-    _brandO = _ui.AddIcon(brand, SpriteFor(_oS, theme.Style), theme.O, 58.0f);
+    _brandX = _ui.AddIcon(brand, PieceSprite::Of(_xS, theme.Style), theme.X, 58.0f);
+    _brandO = _ui.AddIcon(brand, PieceSprite::Of(_oS, theme.Style), theme.O, 58.0f);
 
     auto& title =
         _ui.Label("LTitle", card, "Игра по сети", 52, theme.Accent, Alignment::MiddleCenter, FontStyle::Bold);
@@ -266,11 +261,11 @@ void LobbyScreen::Show() {
     SetStatus("");
     const Services::Theme theme = T();
     if (auto* x = _brandX.Get()) {
-        x->SetSprite(SpriteFor(_xS, theme.Style));
+        x->SetSprite(PieceSprite::Of(_xS, theme.Style));
         x->SetColor(theme.X);
     }
     if (auto* o = _brandO.Get()) {
-        o->SetSprite(SpriteFor(_oS, theme.Style));
+        o->SetSprite(PieceSprite::Of(_oS, theme.Style));
         o->SetColor(theme.O);
     }
     if (auto* border = _cardBorder.Get()) {

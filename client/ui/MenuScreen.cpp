@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "client/services/AudioManager.h"
+#include "client/ui/PieceSprite.h"
 #include "client/ui/PressScale.h"
 #include "client/ui/RectSpec.h"
 #include "client/ui/ThemeRole.h"
@@ -60,13 +61,6 @@ void Place(Node& node, const RectSpec& spec, float scale) {
     node.SetLocalScale(Vector3{scale, scale, scale});
 }
 
-// The piece of a style, or none when the set was never painted for it.
-Services::SpriteSet::SpritePtr SpriteFor(const Services::SpriteSet::PieceMap& map,
-                                         Services::PieceStyle style) {
-    const auto it = map.find(style);
-    return it == map.end() ? nullptr : it->second;
-}
-
 void PlayTap() {
     if (Services::AudioManager* audio = Services::AudioManager::I()) {
         audio->Tap();
@@ -112,8 +106,8 @@ void MenuScreen::BuildBrand(Node& panel) {
     auto& row = logo.AddComponent<Platform::HorizontalLayoutGroup>();
     row.SetSpacing(12.0f);
     row.SetChildAlignment(Alignment::MiddleCenter);
-    _logoX = _ui.AddIcon(logo, SpriteFor(_xS, theme.Style), theme.X, LogoIconSize);
-    _logoO = _ui.AddIcon(logo, SpriteFor(_oS, theme.Style), theme.O, LogoIconSize);
+    _logoX = _ui.AddIcon(logo, PieceSprite::Of(_xS, theme.Style), theme.X, LogoIconSize);
+    _logoO = _ui.AddIcon(logo, PieceSprite::Of(_oS, theme.Style), theme.O, LogoIconSize);
 
     Node& glowNode = _ui.NewRect("LogoGlow", logo);
     glowNode.AddComponent<Platform::LayoutElement>().SetIgnoreLayout(true);
@@ -264,11 +258,11 @@ void MenuScreen::HelpButton(Node& parent) {
 void MenuScreen::ApplyTheme() {
     const Services::Theme t = T();
     if (auto* x = _logoX.Get()) {
-        x->SetSprite(SpriteFor(_xS, t.Style));
+        x->SetSprite(PieceSprite::Of(_xS, t.Style));
         x->SetColor(t.X);
     }
     if (auto* o = _logoO.Get()) {
-        o->SetSprite(SpriteFor(_oS, t.Style));
+        o->SetSprite(PieceSprite::Of(_oS, t.Style));
         o->SetColor(t.O);
     }
     if (auto* glow = _logoGlow.Get()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/services/StrikeRenderer.h"
+#include "client/ui/PieceSprite.h"
 #include "client/ui/RectSpec.h"
 #include "client/ui/ThemeRole.h"
 #include "client/ui/Themed.h"
@@ -48,12 +49,6 @@ constexpr OrientationLayout Portrait{
     {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {-60.0f, 72.0f}, {0.0f, 40.0f}}, 0.82f, 0.62f, 0.45f, 0.26f};
 constexpr OrientationLayout Landscape{
     RectSpec::At({0.5f, 0.0f}, {0.5f, 0.0f}, {620.0f, 72.0f}, {0.0f, 44.0f}), 0.8f, 0.575f, 0.4f, 0.22f};
-
-Services::SpriteSet::SpritePtr SpriteFor(const Services::SpriteSet::PieceMap& map,
-                                         Services::PieceStyle style) {
-    const auto it = map.find(style);
-    return it == map.end() ? nullptr : it->second;
-}
 
 // A rounded tile centred on `position` in the picture.
 Platform::Image& Tile(const UiKit& ui, const char* name, Node& parent, Vector2 size, Vector2 position,
@@ -222,7 +217,7 @@ void OnboardingScreen::Illustration(std::string_view spec, int strikeN, std::str
             Node& node = _ui.NewRect("p", *illus);
             RectSpec::Centred({0.78f * d, 0.78f * d}, centre).ApplyTo(node);
             auto& image = node.AddComponent<Platform::Image>();
-            image.SetSprite(SpriteFor(piece == 'X' ? _xS : _oS, theme.Style));
+            image.SetSprite(PieceSprite::Of(piece == 'X' ? _xS : _oS, theme.Style));
             image.SetColor(piece == 'X' ? theme.X : theme.O);
             image.SetPreserveAspect(true);
         }

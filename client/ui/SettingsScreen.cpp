@@ -11,6 +11,7 @@
 #include "client/services/StrikeRenderer.h"
 #include "client/services/StrikeStyles.h"
 #include "client/services/Themes.h"
+#include "client/ui/PieceSprite.h"
 #include "client/ui/PressScale.h"
 #include "client/ui/RectSpec.h"
 #include "client/ui/TextCase.h"
@@ -77,12 +78,6 @@ constexpr float SparkleCell = 119.6f;
 constexpr float BubbleSpread = 27.6f;
 
 const char* const CaptionSeparator = "   ·   ";
-
-Services::SpriteSet::SpritePtr SpriteFor(const Services::SpriteSet::PieceMap& map,
-                                         Services::PieceStyle style) {
-    const auto it = map.find(style);
-    return it == map.end() ? nullptr : it->second;
-}
 
 void PlayTap() {
     if (Services::AudioManager* audio = Services::AudioManager::I()) {
@@ -258,10 +253,10 @@ void SettingsScreen::BuildThemeRows(Node& parent) {
         Node& swatch = _ui.NewRect("Sw", row);
         RectSpec::At({0.0f, 0.5f}, {0.0f, 0.5f}, {112.0f, 54.0f}, {26.0f, 0.0f}).ApplyTo(swatch);
         RoundedFill(_ui, swatch, rowTheme.Bg, false);
-        _ui.AddIcon(swatch, SpriteFor(_xS, rowTheme.Style), rowTheme.X, 40.0f)
+        _ui.AddIcon(swatch, PieceSprite::Of(_xS, rowTheme.Style), rowTheme.X, 40.0f)
             .GetNode()
             .SetAnchoredPosition({-23.0f, 0.0f});
-        _ui.AddIcon(swatch, SpriteFor(_oS, rowTheme.Style), rowTheme.O, 40.0f)
+        _ui.AddIcon(swatch, PieceSprite::Of(_oS, rowTheme.Style), rowTheme.O, 40.0f)
             .GetNode()
             .SetAnchoredPosition({23.0f, 0.0f});
 

@@ -137,6 +137,7 @@ private:
     Services::SpriteSet::SpritePtr _disc;
     Services::SpriteSet::PieceMap _xS;
     Services::SpriteSet::PieceMap _oS;
+    // The application's shared list; this screen repaints in ApplyTheme and adds nothing to it.
     std::shared_ptr<HookList> _reskinHooks;
     ScreenPlatform _platform;
 
