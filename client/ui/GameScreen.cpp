@@ -7,7 +7,7 @@
 #include "client/ui/GameFx.h"
 #include "client/ui/PieceSprite.h"
 #include "client/ui/RectResizeRelay.h"
-#include "client/ui/RectSpec.h"
+#include "client/ui/RectPlacement.h"
 #include "client/ui/ThemeRole.h"
 #include "client/ui/Themed.h"
 #include "client/ui/UiKit.h"
@@ -44,35 +44,35 @@ constexpr int LandscapeTurnSize = 26;
 
 // Where the head-up display's parts stand in one orientation.
 struct HudLayout {
-    RectSpec top;
-    RectSpec chipX;
-    RectSpec chipO;
-    RectSpec pill;
+    RectPlacement top;
+    RectPlacement chipX;
+    RectPlacement chipO;
+    RectPlacement pill;
     int turnSize;
-    RectSpec bottom;
+    RectPlacement bottom;
 };
 
 constexpr HudLayout Portrait{
     {{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, 210.0f}, {0.0f, -44.0f}},
-    RectSpec::At({0.0f, 1.0f}, {0.0f, 1.0f}, {280.0f, 96.0f}, {24.0f, 0.0f}),
-    RectSpec::At({1.0f, 1.0f}, {1.0f, 1.0f}, {280.0f, 96.0f}, {-24.0f, 0.0f}),
-    RectSpec::At({0.5f, 1.0f}, {0.5f, 1.0f}, {420.0f, 64.0f}, {0.0f, -152.0f}),
+    RectPlacement::At({0.0f, 1.0f}, {0.0f, 1.0f}, {280.0f, 96.0f}, {24.0f, 0.0f}),
+    RectPlacement::At({1.0f, 1.0f}, {1.0f, 1.0f}, {280.0f, 96.0f}, {-24.0f, 0.0f}),
+    RectPlacement::At({0.5f, 1.0f}, {0.5f, 1.0f}, {420.0f, 64.0f}, {0.0f, -152.0f}),
     PortraitTurnSize,
     {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 110.0f}, {0.0f, 24.0f}},
 };
 
 constexpr HudLayout Landscape{
     {{0.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, 0.5f}, {GameScreen::LandscapeHudCol, 0.0f}, {0.0f, 0.0f}},
-    RectSpec::Centred({250.0f, 96.0f}, {0.0f, 96.0f}),
-    RectSpec::Centred({250.0f, 96.0f}, {0.0f, -16.0f}),
-    RectSpec::Centred({250.0f, 64.0f}, {0.0f, -112.0f}),
+    RectPlacement::Centred({250.0f, 96.0f}, {0.0f, 96.0f}),
+    RectPlacement::Centred({250.0f, 96.0f}, {0.0f, -16.0f}),
+    RectPlacement::Centred({250.0f, 64.0f}, {0.0f, -112.0f}),
     LandscapeTurnSize,
     {{1.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 0.5f}, {GameScreen::LandscapeHudCol, 0.0f}, {0.0f, 0.0f}},
 };
 
 // The two bottom buttons in the landscape column, where no layout group places them.
-constexpr RectSpec LandscapeRestart = RectSpec::Centred({256.0f, 100.0f}, {0.0f, 58.0f});
-constexpr RectSpec LandscapeMenu = RectSpec::Centred({256.0f, 100.0f}, {0.0f, -58.0f});
+constexpr RectPlacement LandscapeRestart = RectPlacement::Centred({256.0f, 100.0f}, {0.0f, 58.0f});
+constexpr RectPlacement LandscapeMenu = RectPlacement::Centred({256.0f, 100.0f}, {0.0f, -58.0f});
 
 Color SideColor(const Services::Theme& theme, Player side) {
     return side == Player::X ? theme.X : theme.O;
@@ -168,7 +168,7 @@ Node& GameScreen::Build(Node& root) {
 void GameScreen::BuildTopBar(Node& panel) {
     const Services::Theme theme = T();
     Node& top = _ui.NewRect("Top", panel);
-    RectSpec{{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, 210.0f}, {0.0f, -24.0f}}.ApplyTo(top);
+    RectPlacement{{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, 210.0f}, {0.0f, -24.0f}}.ApplyTo(top);
     _topBar = top;
     _leftRail = MakeSideRail(top, LeftRailHeight);
 
@@ -176,7 +176,7 @@ void GameScreen::BuildTopBar(Node& panel) {
     _chipO = BuildChip(top, Player::O);
 
     Node& pill = _ui.NewRect("TurnPill", top);
-    RectSpec::At({0.5f, 1.0f}, {0.5f, 1.0f}, {420.0f, 64.0f}, {0.0f, -132.0f}).ApplyTo(pill);
+    RectPlacement::At({0.5f, 1.0f}, {0.5f, 1.0f}, {420.0f, 64.0f}, {0.0f, -132.0f}).ApplyTo(pill);
     auto& pillImage = pill.AddComponent<Platform::Image>();
     pillImage.SetColor(theme.Surface2);
     _ui.Rounded(pillImage, true);
@@ -245,7 +245,7 @@ void GameScreen::BuildResult(Node& panel) {
     _resultPanel = result;
 
     Node& card = _ui.NewRect("Card", result);
-    RectSpec::Centred({560.0f, 464.0f}).ApplyTo(card);
+    RectPlacement::Centred({560.0f, 464.0f}).ApplyTo(card);
     auto& cardImage = card.AddComponent<Platform::Image>();
     cardImage.SetColor(theme.Surface);
     _ui.Rounded(cardImage, true);
@@ -317,7 +317,7 @@ void GameScreen::BuildBottomBar(Node& panel) {
 Node& GameScreen::MakeSideRail(Node& parent, float height) {
     Node& rail = _ui.NewRect("ColRail", parent);
     rail.SetAsFirstSibling();
-    RectSpec::Centred({RailWidth, height}).ApplyTo(rail);
+    RectPlacement::Centred({RailWidth, height}).ApplyTo(rail);
     rail.AddComponent<Platform::LayoutElement>().SetIgnoreLayout(true);
     auto& image = rail.AddComponent<Platform::Image>();
     _ui.Rounded(image, false);
@@ -445,7 +445,7 @@ void GameScreen::ApplyLayout(bool landscape) {
         _choice->ApplyLayout(landscape);
     }
     const HudLayout& layout = landscape ? Landscape : Portrait;
-    const std::pair<Node*, const RectSpec*> placed[] = {
+    const std::pair<Node*, const RectPlacement*> placed[] = {
         {_topBar.Get(), &layout.top},       {_chipX.node.Get(), &layout.chipX},
         {_chipO.node.Get(), &layout.chipO}, {_turnPill.Get(), &layout.pill},
         {_bottomBar.Get(), &layout.bottom},

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "client/ui/PieceSprite.h"
-#include "client/ui/RectSpec.h"
+#include "client/ui/RectPlacement.h"
 #include "client/ui/TextCase.h"
 #include "client/ui/ThemeRole.h"
 #include "client/ui/Themed.h"
@@ -91,7 +91,7 @@ Node& LobbyScreen::Build(Node& root) {
     _panel = panel;
 
     Node& card = _ui.NewRect("LobbyCol", panel);
-    RectSpec::At({0.5f, 0.52f}, {0.5f, 0.5f}, {CardWidth, 0.0f}, {0.0f, 0.0f}).ApplyTo(card);
+    RectPlacement::At({0.5f, 0.52f}, {0.5f, 0.5f}, {CardWidth, 0.0f}, {0.0f, 0.0f}).ApplyTo(card);
     card.AddComponent<Platform::ContentSizeFitter>().SetVerticalFit(
         Platform::ContentSizeFitter::FitMode::PreferredSize);
     auto& cardImage = card.AddComponent<Platform::Image>();

@@ -8,7 +8,7 @@
 #include "client/services/AudioManager.h"
 #include "client/ui/PieceSprite.h"
 #include "client/ui/PressScale.h"
-#include "client/ui/RectSpec.h"
+#include "client/ui/RectPlacement.h"
 #include "client/ui/ThemeRole.h"
 #include "client/ui/Themed.h"
 #include "client/ui/UiKit.h"
@@ -56,7 +56,7 @@ void Column(Node& node, float spacing) {
     group.SetChildForceExpandHeight(false);
 }
 
-void Place(Node& node, const RectSpec& spec, float scale) {
+void Place(Node& node, const RectPlacement& spec, float scale) {
     spec.ApplyTo(node);
     node.SetLocalScale(Vector3{scale, scale, scale});
 }
@@ -97,7 +97,7 @@ Node& MenuScreen::Build(Node& root) {
 void MenuScreen::BuildBrand(Node& panel) {
     const Services::Theme theme = T();
     Node& brand = _ui.NewRect("Brand", panel);
-    RectSpec::At({0.5f, BrandAnchorY}, {0.5f, 0.5f}, BrandSize, {0.0f, 0.0f}).ApplyTo(brand);
+    RectPlacement::At({0.5f, BrandAnchorY}, {0.5f, 0.5f}, BrandSize, {0.0f, 0.0f}).ApplyTo(brand);
     Column(brand, 6.0f);
     _brand = brand;
 
@@ -111,7 +111,7 @@ void MenuScreen::BuildBrand(Node& panel) {
 
     Node& glowNode = _ui.NewRect("LogoGlow", logo);
     glowNode.AddComponent<Platform::LayoutElement>().SetIgnoreLayout(true);
-    RectSpec::Centred({372.0f, 252.0f}).ApplyTo(glowNode);
+    RectPlacement::Centred({372.0f, 252.0f}).ApplyTo(glowNode);
     auto& glow = glowNode.AddComponent<Platform::Image>();
     glow.SetSprite(_glow);
     glow.SetRaycastTarget(false);
@@ -143,7 +143,7 @@ void MenuScreen::BuildBrand(Node& panel) {
 void MenuScreen::BuildActions(Node& panel) {
     const Services::Theme theme = T();
     Node& actions = _ui.NewRect("Actions", panel);
-    RectSpec::At({0.5f, 0.0f}, {0.5f, 0.0f}, ActionsSize, {0.0f, ActionsBuildY}).ApplyTo(actions);
+    RectPlacement::At({0.5f, 0.0f}, {0.5f, 0.0f}, ActionsSize, {0.0f, ActionsBuildY}).ApplyTo(actions);
     Column(actions, 8.0f);
     _actions = actions;
 
@@ -212,7 +212,7 @@ void MenuScreen::MarkRecommended(Platform::Button& button) {
 
 Platform::Button& MenuScreen::CornerButton(const char* name, Node& parent, float anchorX, float x) {
     Node& node = _ui.NewRect(name, parent);
-    RectSpec::At({anchorX, 1.0f}, {anchorX, 1.0f}, {CornerSize, CornerSize}, {x, -CornerInset}).ApplyTo(node);
+    RectPlacement::At({anchorX, 1.0f}, {anchorX, 1.0f}, {CornerSize, CornerSize}, {x, -CornerInset}).ApplyTo(node);
     auto& image = node.AddComponent<Platform::Image>();
     image.SetColor(T().Surface2);
     _ui.Rounded(image, true);
@@ -232,7 +232,7 @@ Platform::Image& MenuScreen::GearButton(Node& parent) {
         }
     });
     Node& iconNode = _ui.NewRect("GearIcon", button.GetNode());
-    RectSpec::Centred({38.0f, 38.0f}).ApplyTo(iconNode);
+    RectPlacement::Centred({38.0f, 38.0f}).ApplyTo(iconNode);
     auto& icon = iconNode.AddComponent<Platform::Image>();
     icon.SetSprite(_gear);
     icon.SetColor(T().Mut);
@@ -284,17 +284,17 @@ void MenuScreen::ApplyLayout(bool landscape) {
     const Vector2 size = panel->Size();
     if (landscape) {
         const float fit = LandscapeFit(size.x);
-        Place(*brand, RectSpec::At({0.31f, 0.5f}, {0.5f, 0.5f}, {500.0f, 320.0f}, {0.0f, -14.0f}),
+        Place(*brand, RectPlacement::At({0.31f, 0.5f}, {0.5f, 0.5f}, {500.0f, 320.0f}, {0.0f, -14.0f}),
               1.2f * fit);
-        Place(*actions, RectSpec::At({0.69f, 0.5f}, {0.5f, 0.5f}, {500.0f, 300.0f}, {0.0f, 0.0f}),
+        Place(*actions, RectPlacement::At({0.69f, 0.5f}, {0.5f, 0.5f}, {500.0f, 300.0f}, {0.0f, 0.0f}),
               1.08f * fit);
         return;
     }
     // Taller screens (aspect 1.4 up to 2.0) get a larger logo, a little lower, and higher buttons.
     const float a = std::clamp((size.y / std::max(size.x, 1.0f) - 1.4f) / 0.6f, 0.0f, 1.0f);
-    Place(*brand, RectSpec::At({0.5f, BrandAnchorY - 0.03f * a}, {0.5f, 0.5f}, BrandSize, {0.0f, 0.0f}),
+    Place(*brand, RectPlacement::At({0.5f, BrandAnchorY - 0.03f * a}, {0.5f, 0.5f}, BrandSize, {0.0f, 0.0f}),
           1.0f + 0.1f * a);
-    Place(*actions, RectSpec::At({0.5f, 0.0f}, {0.5f, 0.0f}, ActionsSize, {0.0f, 206.0f + 32.0f * a}), 1.0f);
+    Place(*actions, RectPlacement::At({0.5f, 0.0f}, {0.5f, 0.0f}, ActionsSize, {0.0f, 206.0f + 32.0f * a}), 1.0f);
 }
 
 float MenuScreen::LandscapeFit(float panelWidth) {

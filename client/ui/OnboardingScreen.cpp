@@ -7,7 +7,7 @@
 
 #include "client/services/StrikeRenderer.h"
 #include "client/ui/PieceSprite.h"
-#include "client/ui/RectSpec.h"
+#include "client/ui/RectPlacement.h"
 #include "client/ui/ThemeRole.h"
 #include "client/ui/Themed.h"
 #include "client/ui/UiKit.h"
@@ -38,7 +38,7 @@ constexpr float ScoreShift = -33.0f;
 // Where the screen's elements sit in one orientation: the button row and the heights of
 // the title, the picture, the text and the dots.
 struct OrientationLayout {
-    RectSpec buttons;
+    RectPlacement buttons;
     float titleY;
     float illusY;
     float textY;
@@ -48,13 +48,13 @@ struct OrientationLayout {
 constexpr OrientationLayout Portrait{
     {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {-60.0f, 72.0f}, {0.0f, 40.0f}}, 0.82f, 0.62f, 0.45f, 0.26f};
 constexpr OrientationLayout Landscape{
-    RectSpec::At({0.5f, 0.0f}, {0.5f, 0.0f}, {620.0f, 72.0f}, {0.0f, 44.0f}), 0.8f, 0.575f, 0.4f, 0.22f};
+    RectPlacement::At({0.5f, 0.0f}, {0.5f, 0.0f}, {620.0f, 72.0f}, {0.0f, 44.0f}), 0.8f, 0.575f, 0.4f, 0.22f};
 
 // A rounded tile centred on `position` in the picture.
 Platform::Image& Tile(const UiKit& ui, const char* name, Node& parent, Vector2 size, Vector2 position,
                       Platform::Color color) {
     Node& node = ui.NewRect(name, parent);
-    RectSpec::Centred(size, position).ApplyTo(node);
+    RectPlacement::Centred(size, position).ApplyTo(node);
     auto& image = node.AddComponent<Platform::Image>();
     image.SetColor(color);
     ui.Rounded(image, false);
@@ -84,23 +84,23 @@ Node& OnboardingScreen::Build(Node& root) {
 
     auto& title = _ui.Label("OTitle", panel, "", 46, theme.Accent, Alignment::MiddleCenter, FontStyle::Bold);
     Themed::Tag(title, ThemeRole::Accent);
-    RectSpec{{0.0f, 0.76f}, {1.0f, 0.76f}, {0.5f, 0.5f}, {-48.0f, 72.0f}, {0.0f, 0.0f}}.ApplyTo(
+    RectPlacement{{0.0f, 0.76f}, {1.0f, 0.76f}, {0.5f, 0.5f}, {-48.0f, 72.0f}, {0.0f, 0.0f}}.ApplyTo(
         title.GetNode());
     _title = title;
 
     Node& illus = _ui.NewRect("Illus", panel);
-    RectSpec::At({0.5f, 0.61f}, {0.5f, 0.5f}, {540.0f, 300.0f}, {0.0f, 0.0f}).ApplyTo(illus);
+    RectPlacement::At({0.5f, 0.61f}, {0.5f, 0.5f}, {540.0f, 300.0f}, {0.0f, 0.0f}).ApplyTo(illus);
     _illus = illus;
 
     auto& text = _ui.Label("OText", panel, "", 30, theme.Ink, Alignment::UpperCenter, FontStyle::Normal);
     Themed::Tag(text, ThemeRole::Ink);
     // The only label that wraps: the rule texts run over several lines.
     text.SetWrap(true);
-    RectSpec::At({0.5f, 0.47f}, {0.5f, 1.0f}, {540.0f, 170.0f}, {0.0f, 0.0f}).ApplyTo(text.GetNode());
+    RectPlacement::At({0.5f, 0.47f}, {0.5f, 1.0f}, {540.0f, 170.0f}, {0.0f, 0.0f}).ApplyTo(text.GetNode());
     _text = text;
 
     Node& dots = _ui.NewRect("Dots", panel);
-    RectSpec::At({0.5f, 0.33f}, {0.5f, 0.5f}, {300.0f, 20.0f}, {0.0f, 0.0f}).ApplyTo(dots);
+    RectPlacement::At({0.5f, 0.33f}, {0.5f, 0.5f}, {300.0f, 20.0f}, {0.0f, 0.0f}).ApplyTo(dots);
     auto& dotRow = dots.AddComponent<Platform::HorizontalLayoutGroup>();
     dotRow.SetSpacing(12.0f);
     dotRow.SetChildAlignment(Alignment::MiddleCenter);
@@ -215,7 +215,7 @@ void OnboardingScreen::Illustration(std::string_view spec, int strikeN, std::str
         const char piece = spec[static_cast<std::size_t>(i)];
         if (piece == 'X' || piece == 'O') {
             Node& node = _ui.NewRect("p", *illus);
-            RectSpec::Centred({0.78f * d, 0.78f * d}, centre).ApplyTo(node);
+            RectPlacement::Centred({0.78f * d, 0.78f * d}, centre).ApplyTo(node);
             auto& image = node.AddComponent<Platform::Image>();
             image.SetSprite(PieceSprite::Of(piece == 'X' ? _xS : _oS, theme.Style));
             image.SetColor(piece == 'X' ? theme.X : theme.O);
@@ -234,7 +234,7 @@ void OnboardingScreen::Illustration(std::string_view spec, int strikeN, std::str
     if (!score.empty()) {
         auto& label = _ui.Label("Sc", *illus, std::string(score), 44, theme.Strike, Alignment::MiddleCenter,
                                 FontStyle::Bold);
-        RectSpec::Centred({140.0f, 60.0f}, {g + f * fn / 2.0f + 48.0f, PictureY}).ApplyTo(label.GetNode());
+        RectPlacement::Centred({140.0f, 60.0f}, {g + f * fn / 2.0f + 48.0f, PictureY}).ApplyTo(label.GetNode());
     }
 }
 

@@ -13,7 +13,7 @@
 #include "client/services/Themes.h"
 #include "client/ui/PieceSprite.h"
 #include "client/ui/PressScale.h"
-#include "client/ui/RectSpec.h"
+#include "client/ui/RectPlacement.h"
 #include "client/ui/TextCase.h"
 #include "client/ui/ThemeRole.h"
 #include "client/ui/Themed.h"
@@ -137,7 +137,7 @@ Node& SettingsScreen::Build(Node& root) {
 
     auto& title =
         _ui.Label("STitle", panel, "Настройки", 46, theme.Accent, Alignment::MiddleCenter, FontStyle::Bold);
-    RectSpec{{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, 58.0f}, {0.0f, -22.0f}}.ApplyTo(
+    RectPlacement{{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, 58.0f}, {0.0f, -22.0f}}.ApplyTo(
         title.GetNode());
     Themed::Tag(title, ThemeRole::Accent);
 
@@ -191,7 +191,7 @@ Node& SettingsScreen::Build(Node& root) {
             }
         },
         false, false);
-    RectSpec::At({0.5f, 0.0f}, {0.5f, 0.0f}, {440.0f, 64.0f}, {0.0f, 28.0f}).ApplyTo(back.GetNode());
+    RectPlacement::At({0.5f, 0.0f}, {0.5f, 0.0f}, {440.0f, 64.0f}, {0.0f, 28.0f}).ApplyTo(back.GetNode());
     _backBtn = back.GetNode();
     return panel;
 }
@@ -243,7 +243,7 @@ void SettingsScreen::BuildThemeRows(Node& parent) {
         row.AddComponent<PressScale>(_host);
 
         Node& sel = _ui.NewRect("Sel", row);
-        RectSpec::At({0.0f, 0.5f}, {0.0f, 0.5f}, {7.0f, 46.0f}, {7.0f, 0.0f}).ApplyTo(sel);
+        RectPlacement::At({0.0f, 0.5f}, {0.0f, 0.5f}, {7.0f, 46.0f}, {7.0f, 0.0f}).ApplyTo(sel);
         auto& bar = sel.AddComponent<Platform::Image>();
         bar.SetSprite(_bar);
         bar.SetType(Platform::Image::Type::Sliced);
@@ -251,7 +251,7 @@ void SettingsScreen::BuildThemeRows(Node& parent) {
 
         // The swatch always shows the row's own theme and is never repainted.
         Node& swatch = _ui.NewRect("Sw", row);
-        RectSpec::At({0.0f, 0.5f}, {0.0f, 0.5f}, {112.0f, 54.0f}, {26.0f, 0.0f}).ApplyTo(swatch);
+        RectPlacement::At({0.0f, 0.5f}, {0.0f, 0.5f}, {112.0f, 54.0f}, {26.0f, 0.0f}).ApplyTo(swatch);
         RoundedFill(_ui, swatch, rowTheme.Bg, false);
         _ui.AddIcon(swatch, PieceSprite::Of(_xS, rowTheme.Style), rowTheme.X, 40.0f)
             .GetNode()
@@ -292,7 +292,7 @@ Node& SettingsScreen::PreviewRow(Node& parent, const char* rowName, float height
     Themed::Tag(boxImage, ThemeRole::Bg);
 
     auto& caption = _ui.Label(captionName, row, "", 24, theme.Ink, Alignment::MiddleCenter, FontStyle::Bold);
-    RectSpec{{0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 30.0f}, {0.0f, 12.0f}}.ApplyTo(
+    RectPlacement{{0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 30.0f}, {0.0f, 12.0f}}.ApplyTo(
         caption.GetNode());
     Themed::Tag(caption, ThemeRole::Ink);
     return row;
@@ -324,7 +324,7 @@ void SettingsScreen::ArrowBtn(Node& parent, bool left, float cy, std::function<v
     const Services::Theme theme = T();
     Node& node = _ui.NewRect(left ? "Prev<" : "Next>", parent);
     const float ax = left ? 0.0f : 1.0f;
-    RectSpec::At({ax, 0.5f}, {0.5f, 0.5f}, {ArrowSide, ArrowSide}, {left ? ArrowInset : -ArrowInset, cy})
+    RectPlacement::At({ax, 0.5f}, {0.5f, 0.5f}, {ArrowSide, ArrowSide}, {left ? ArrowInset : -ArrowInset, cy})
         .ApplyTo(node);
     // Invisible, but the whole square takes the touch, not only the small disc in it.
     node.AddComponent<Platform::Image>().SetColor(Color::Clear());
@@ -338,7 +338,7 @@ void SettingsScreen::ArrowBtn(Node& parent, bool left, float cy, std::function<v
     node.AddComponent<PressScale>(_host);
 
     Node& bg = _ui.NewRect("bg", node);
-    RectSpec::Centred({54.0f, 54.0f}).ApplyTo(bg);
+    RectPlacement::Centred({54.0f, 54.0f}).ApplyTo(bg);
     auto& disc = RoundedFill(_ui, bg, theme.Surface, true);
     disc.SetRaycastTarget(false);
     Themed::Tag(disc, ThemeRole::Surface);
@@ -360,12 +360,12 @@ void SettingsScreen::BuildAudioRow(Node& parent, const std::string& label, std::
     Themed::Tag(fill, ThemeRole::Surface2);
 
     auto& name = _ui.Label("Nm", row, label, 30, theme.Ink, Alignment::MiddleLeft, FontStyle::Bold);
-    RectSpec{{0.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, 0.5f}, {200.0f, 0.0f}, {24.0f, 0.0f}}.ApplyTo(name.GetNode());
+    RectPlacement{{0.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, 0.5f}, {200.0f, 0.0f}, {24.0f, 0.0f}}.ApplyTo(name.GetNode());
     Themed::Tag(name, ThemeRole::Ink);
 
     const float v = std::clamp(_platform.Prefs.GetFloat(volKey, def), 0.0f, 1.0f);
     auto& pct = _ui.Label("Pct", row, PercentText(v), 24, theme.Mut, Alignment::MiddleRight, FontStyle::Bold);
-    RectSpec{{1.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 0.5f}, {72.0f, 0.0f}, {-24.0f, 0.0f}}.ApplyTo(pct.GetNode());
+    RectPlacement{{1.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 0.5f}, {72.0f, 0.0f}, {-24.0f, 0.0f}}.ApplyTo(pct.GetNode());
     Themed::Tag(pct, ThemeRole::Mut);
 
     _ui.Slider(row, v, {224.0f, 0.0f}, {-104.0f, 0.0f},
@@ -412,7 +412,7 @@ void SettingsScreen::RefreshStrikePreview() {
         const float x = SampleFirstX + SampleStep * static_cast<float>(i);
         points.push_back({x, 0.0f});
         Node& cell = _ui.NewRect("sampleCell", *box);
-        RectSpec::Centred({52.0f, 38.0f}, {x, 0.0f}).ApplyTo(cell);
+        RectPlacement::Centred({52.0f, 38.0f}, {x, 0.0f}).ApplyTo(cell);
         const float k = i % 2 == 0 ? 0.78f : 1.0f;
         RoundedFill(_ui, cell, Color::LerpUnclamped(theme.Bg, theme.Surface2, k), false);
     }
@@ -481,7 +481,7 @@ void SettingsScreen::DrawFxBase(Color col, float cell, Vector2 center) {
     for (const Vector2 offset : offsets) {
         Node& node = _ui.NewRect("fxbase", *box);
         const float size = first ? 26.0f : 17.0f;
-        RectSpec::Centred({size, size}, center + offset).ApplyTo(node);
+        RectPlacement::Centred({size, size}, center + offset).ApplyTo(node);
         auto& image = node.AddComponent<Platform::Image>();
         image.SetSprite(_disc);
         image.SetColor(col.WithAlpha(first ? 0.85f : 0.5f));

@@ -1,10 +1,10 @@
-#include "client/ui/RectSpec.h"
+#include "client/ui/RectPlacement.h"
 
 #include "platform/scene/Node.h"
 
 namespace Zarvek::Client::UI {
 
-void RectSpec::ApplyTo(Platform::Node& node) const {
+void RectPlacement::ApplyTo(Platform::Node& node) const {
     node.SetAnchors(anchorMin, anchorMax);
     node.SetPivot(pivot);
     node.SetSizeDelta(size);
