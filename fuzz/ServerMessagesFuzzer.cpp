@@ -42,14 +42,16 @@ struct Input {
     }
 };
 
+// Every text is well-formed JSON and, as the server writes all of them, opens with its type.
 void Check(const Outcome& outcome, std::string& lastCode) {
+    constexpr std::string_view TypeFirst = "{\"t\":\"";
     for (const Outcome::Delivery& delivery : outcome.Deliveries) {
-        const nlohmann::json message = nlohmann::json::parse(*delivery.Text, nullptr, false);
-        if (!message.is_object() || !message.contains("t") || !message["t"].is_string()) {
+        const std::string& text = *delivery.Text;
+        if (!text.starts_with(TypeFirst) || !nlohmann::json::accept(text)) {
             std::abort();
         }
-        if (message["t"] == "created") {
-            lastCode = message.value("code", "");
+        if (text.starts_with("{\"t\":\"created\"")) {
+            lastCode = nlohmann::json::parse(text).value("code", "");
         }
     }
 }
