@@ -3,6 +3,8 @@
 #   make test    build and run every test   (SANITIZE=1: address + UB sanitizers)
 #   make bench   optimised build, every benchmark
 #   make snap    render every screen offscreen into build/snap/*.png
+#   make server  run the game server on loopback for two local windows to play online
+#   make fuzz    fuzz the server's and the client's message handling (FUZZ_SECONDS each)
 #   make deps    install the Debian packages and the font assets
 
 SHELL := /bin/bash
@@ -34,7 +36,7 @@ RIGHTEOUS_LICENSE := assets/fonts/Righteous-OFL.txt
 LIBERATION_DIR := /usr/share/fonts/truetype/liberation
 LIBERATION_FONTS := assets/fonts/LiberationSans-Regular.ttf assets/fonts/LiberationSans-Bold.ttf
 
-.PHONY: deps packages fonts configure build test run bench snap format format-check clean
+.PHONY: deps packages fonts configure build test run bench snap server fuzz format format-check clean
 
 deps: packages fonts
 
@@ -71,6 +73,14 @@ bench: deps
 
 snap: build
 	@bash tools/run-snaps.sh $(BUILD_DIR) build/snap
+
+# The game server on 127.0.0.1:8443 with a development certificate that the dev build trusts.
+server: deps
+	@bash server/dev/run-dev-server.sh
+
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@bash fuzz/run.sh $(FUZZ_SECONDS)
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs -r clang-format -i
