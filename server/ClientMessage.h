@@ -11,6 +11,7 @@ namespace Zarvek::Server {
 // protocol's lenient rules (a missing code is empty, a missing row or column is 0), but a text
 // that is not a JSON object, or whose members have the wrong types, is not a message at all.
 struct ClientMessage {
+    // The message types a client sends; Other stands for any type this server does not know.
     enum class Kind { Create, Join, Move, Rematch, Other };
 
     Kind Type = Kind::Other;

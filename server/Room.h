@@ -19,7 +19,11 @@ namespace Zarvek::Server {
 // messages.
 class Room {
 public:
+    // What became of a move: applied, or why not (no game running, not the sender's turn, a
+    // cell off the board, a cell already taken).
     enum class MoveResult { Applied, NoGame, NotYourTurn, OffBoard, Occupied };
+    // What became of a rematch request: a new game, a wait for the other player, or nobody to
+    // play against yet.
     enum class RematchResult { Started, Waiting, NoOpponent };
 
     Room(std::string code, ConnectionId creator);

@@ -21,6 +21,7 @@ namespace Zarvek::Server {
 // returns. It is single-threaded by design; the network side serialises calls.
 class RoomManager {
 public:
+    // The caps the command line sets on the room logic.
     struct Limits {
         std::size_t MaxRooms = 10000;
         // After this many joins with an unknown or full code the connection is dropped, so
@@ -43,6 +44,7 @@ public:
     const Room* FindRoom(std::string_view code) const;
 
 private:
+    // What the manager knows of one connection: its room (empty: none) and its failed joins.
     struct Member {
         std::string RoomCode;
         std::int32_t FailedJoins = 0;

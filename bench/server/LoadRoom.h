@@ -27,6 +27,7 @@ namespace Zarvek::Bench {
 // keeps the move-to-state time of every move completed while the run is measuring.
 class LoadRoom : public std::enable_shared_from_this<LoadRoom> {
 public:
+    // Which server the room talks to: the game server, or the echo baseline.
     enum class Mode { Game, Echo };
 
     // Flags the whole run shares.

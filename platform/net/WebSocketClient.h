@@ -30,11 +30,13 @@ namespace Zarvek::Platform {
 // at most one receive and one send outstanding (the net client's loop and send lock do).
 class WebSocketClient : public std::enable_shared_from_this<WebSocketClient> {
 public:
+    // Where the connection stands. Closed: the peer closed it; Aborted: a failure or Abort.
     enum class State { None, Connecting, Open, Closed, Aborted };
 
     // A failure's message, or nothing on success.
     using Completion = std::function<void(std::optional<std::string> error)>;
 
+    // What one receive brought: a part of a message, the closing frame, or a failure.
     struct ReceiveResult {
         std::size_t Bytes = 0;
         bool EndOfMessage = false;

@@ -30,6 +30,7 @@ public:
     using Ws = boost::beast::websocket::stream<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>>;
     using Script = std::function<void(Ws&)>;
 
+    // How far the server goes with each connection.
     enum class Mode {
         // TLS and WebSocket handshakes, then the script.
         WebSocket,
@@ -37,6 +38,7 @@ public:
         Stall,
     };
 
+    // The certificate chain and key the server presents.
     struct Certificate {
         std::string CertFile;
         std::string KeyFile;
@@ -53,6 +55,7 @@ public:
     int Accepted() const { return _accepted.load(); }
 
 private:
+    // One accepted connection: its thread and socket descriptor (-1 once it has ended).
     struct Connection {
         std::thread Thread;
         int Fd = -1;
