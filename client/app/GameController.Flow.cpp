@@ -1,6 +1,6 @@
 // The local match flow: starting and restarting matches, taps on cells, the queue of axes on
 // which the mover chooses what to strike, committing a move, the bot's turn and the win
-// tally; and the seams where the online flow joins it.
+// tally. While an online game runs, taps and restarts go to the online steps instead.
 
 #include <climits>
 #include <utility>
@@ -225,20 +225,5 @@ void GameController::RecordWin() {
     _context.Prefs.SetInt(key, wins < INT_MAX ? wins + 1 : wins);
     _context.Prefs.Save();
 }
-
-// Section: online seams. This build has no online flow yet: the lobby is built but never
-// opened, no connection is made and _online never becomes true, so the online branches of
-// OnCell, Restart and ShowMenu are never taken. The steps stay bound to the screens'
-// callbacks so that the online flow only has to fill them in.
-
-void GameController::ShowLobby() {}
-
-void GameController::CloseLobby() {}
-
-void GameController::OnlineCreate() {}
-
-void GameController::OnlineJoin() {}
-
-void GameController::OnlineTap(int, int) {}
 
 } // namespace Zarvek::Client::App

@@ -9,6 +9,7 @@
 
 #include "client/app/AppContext.h"
 #include "client/app/AppController.h"
+#include "client/services/NetClient.h"
 #include "client/services/SpriteSet.h"
 #include "client/services/StrikeRenderer.h"
 #include "client/services/Theme.h"
@@ -25,6 +26,8 @@
 #include "platform/base/Color.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/gl/BloomSettings.h"
+#include "platform/net/ServerEndpoint.h"
+#include "platform/net/TlsTrust.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 #include "platform/time/Routine.h"
@@ -38,7 +41,6 @@ class Node;
 } // namespace Zarvek::Platform
 
 namespace Zarvek::Client::Services {
-class NetClient;
 class ThemeService;
 } // namespace Zarvek::Client::Services
 
@@ -69,9 +71,10 @@ namespace Zarvek::Client::App {
 // What a stop leaves behind on screen is taken down by ClearTransientFx.
 //
 // The type is split over several sources: GameController.cpp (start-up, every frame, the
-// observers), .Flow.cpp (the match flow and the online seams), .Fx.cpp (the move
-// choreography and strike history), .Render.cpp (board, HUD, result), .Layout.cpp
-// (navigation, fades, orientation), .Theme.cpp (the theme switch) and .Backdrop.cpp.
+// observers), .Flow.cpp (the local match flow), GameControllerOnline.cpp (the online match
+// against the game server), .Fx.cpp (the move choreography and strike history), .Render.cpp
+// (board, HUD, result), .Layout.cpp (navigation, fades, orientation), .Theme.cpp (the theme
+// switch) and .Backdrop.cpp.
 class GameController : public Platform::Component {
 public:
     // One strike drawn in this match: its crossed cells and the colour it was drawn in.
@@ -99,6 +102,10 @@ public:
 
     // The game server's WebSocket endpoint, fixed by the build.
     static std::string OnlineUrl();
+    // Points online games at another server and CA instead of the build's (tests run a
+    // server of their own on loopback). Takes effect for the next connection; the trust
+    // only before the lobby is first shown, when the connection's client is made.
+    void UseServer(std::string url, Platform::TlsTrust trust);
 
     // Section: what the host bridge, tests, snapshots and benchmarks read.
     const Platform::BloomSettings& Bloom() const { return _bloom; }
@@ -168,12 +175,23 @@ private:
     // Resets the screen parts a new match starts with: result and choice panels off, bars on.
     void ResetMatchPanels();
 
-    // Section: the online seams (GameController.Flow.cpp).
+    // Section: the online match (GameControllerOnline.cpp).
     void ShowLobby();
     void CloseLobby();
     void OnlineCreate();
     void OnlineJoin();
     void OnlineTap(int r, int c);
+    // An online game is running and its screen is up.
+    bool InOnlineGame() const;
+    void EnsureNet();
+    Platform::Routine CreateRoom();
+    Platform::Routine JoinRoom();
+    void HandleNet(const std::string& json);
+    void OnNetClosed();
+    void StartOnlineGame(const std::optional<Services::NetClient::NetState>& s);
+    void ApplyOnlineState(const std::optional<Services::NetClient::NetState>& s);
+    void ShowOnlineEnd(const std::string& title);
+    void SetLobbyStatus(std::string_view text);
 
     // Section: the move choreography (GameController.Fx.cpp).
     // Runs the effects, then hands the match on (result card or the bot's turn), also when
@@ -246,6 +264,8 @@ private:
     std::unique_ptr<Services::NetClient> _net;
     bool _online = false;
     Core::Player _onlineSide = Core::Player::X;
+    std::string _serverUrl = OnlineUrl();
+    Platform::TlsTrust _serverTrust{std::string(Platform::ServerEndpoint::CaFile)};
 };
 
 } // namespace Zarvek::Client::App

@@ -1,0 +1,281 @@
+// The online match: the lobby, connecting and asking for a room, the server's messages turned
+// into lobby texts and screen changes, the server's states shown in place of local play, taps
+// sent as moves, and the end of an online game when the opponent leaves or the line drops.
+// The server decides every move; this device only shows what it is told.
+
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "client/app/GameController.h"
+#include "client/services/NetClient.h"
+#include "client/services/WebPortal.h"
+#include "client/ui/GameScreen.h"
+#include "client/ui/LobbyScreen.h"
+#include "client/ui/TextCase.h"
+#include "core/Board.h"
+#include "platform/net/ServerEndpoint.h"
+#include "platform/scene/Node.h"
+
+namespace Zarvek::Client::App {
+
+using Core::Player;
+using Platform::Node;
+using Platform::Routine;
+using Services::NetClient;
+
+namespace {
+
+constexpr std::string_view Connecting = "Подключение…";
+constexpr std::string_view Unreachable = "Сервер недоступен";
+constexpr std::string_view CreatingRoom = "Создаём комнату…";
+constexpr std::string_view Joining = "Входим…";
+constexpr std::string_view EnterCode = "Введите код";
+constexpr std::string_view CodePrefix = "Код: ";
+constexpr std::string_view WaitingForOpponent = "Ждём соперника…";
+constexpr std::string_view StartFailed = "Ошибка старта";
+constexpr std::string_view OpponentLeft = "Соперник вышел";
+constexpr std::string_view LineBroken = "Соединение разорвано";
+constexpr std::string_view LineLost = "Соединение потеряно";
+
+// Shorter codes cannot be a room; they are refused before any connection is made.
+constexpr std::size_t MinCodeLength = 3;
+
+Player SideOf(const std::optional<std::string>& side) {
+    return side == "O" ? Player::O : Player::X;
+}
+
+bool IsBlank(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Characters, not bytes: a Cyrillic letter is two bytes of UTF-8 and still one character of
+// the code.
+std::size_t CharacterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (const char ch : text) {
+        if ((static_cast<unsigned char>(ch) & 0xC0U) != 0x80U) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+void GameController::UseServer(std::string url, Platform::TlsTrust trust) {
+    _serverUrl = std::move(url);
+    _serverTrust = std::move(trust);
+}
+
+bool GameController::InOnlineGame() const {
+    const Node* panel = GamePanel();
+    return _online && panel && panel->IsActiveSelf();
+}
+
+void GameController::ShowLobby() {
+    SetActive(MenuPanel(), false);
+    EnsureNet();
+    if (UI::LobbyScreen* lobby = Lobby()) {
+        lobby->Show();
+    }
+}
+
+void GameController::CloseLobby() {
+    if (_net) {
+        _net->Close();
+    }
+    if (UI::LobbyScreen* lobby = Lobby()) {
+        lobby->Hide();
+    }
+    _online = false;
+    ShowMenu();
+}
+
+void GameController::OnlineCreate() {
+    StartRoutine(CreateRoom());
+}
+
+void GameController::OnlineJoin() {
+    StartRoutine(JoinRoom());
+}
+
+void GameController::EnsureNet() {
+    if (_net) {
+        return;
+    }
+    _net = std::make_unique<NetClient>(_serverTrust);
+    // The client lives as long as the controller and calls back only from Poll in its frame
+    // step, so the subscriptions stay for the whole run.
+    (void)_net->OnMessage.Subscribe([this](const std::string& json) { HandleNet(json); });
+    (void)_net->OnClosed.Subscribe([this](const std::string&) { OnNetClosed(); });
+}
+
+void GameController::SetLobbyStatus(std::string_view text) {
+    if (UI::LobbyScreen* lobby = Lobby()) {
+        lobby->SetStatus(std::string(text));
+    }
+}
+
+Routine GameController::CreateRoom() {
+    EnsureNet();
+    if (UI::LobbyScreen* lobby = Lobby()) {
+        lobby->SetCode("");
+    }
+    SetLobbyStatus(Connecting);
+    const bool open = co_await _net->Connect(_serverUrl);
+    if (!open) {
+        SetLobbyStatus(Unreachable);
+        co_return;
+    }
+    co_await _net->SendCreate();
+    SetLobbyStatus(CreatingRoom);
+}
+
+Routine GameController::JoinRoom() {
+    EnsureNet();
+    const UI::LobbyScreen* lobby = Lobby();
+    const std::string code = UI::TextCase::Upper(Trimmed(lobby ? lobby->Code() : std::string()));
+    if (CharacterCount(code) < MinCodeLength) {
+        SetLobbyStatus(EnterCode);
+        co_return;
+    }
+    SetLobbyStatus(Connecting);
+    const bool open = co_await _net->Connect(_serverUrl);
+    if (!open) {
+        SetLobbyStatus(Unreachable);
+        co_return;
+    }
+    co_await _net->SendJoin(code);
+    SetLobbyStatus(Joining);
+}
+
+void GameController::HandleNet(const std::string& json) {
+    const std::optional<NetClient::Msg> msg = NetClient::Msg::Read(json);
+    if (!msg || !msg->t) {
+        return;
+    }
+    const std::string& type = *msg->t;
+    if (type == "created") {
+        const auto created = NetClient::Created::Read(json);
+        _onlineSide = Player::X;
+        if (UI::LobbyScreen* lobby = Lobby()) {
+            lobby->SetCode(std::string(CodePrefix) + (created && created->code ? *created->code : ""));
+        }
+        SetLobbyStatus(WaitingForOpponent);
+    } else if (type == "start") {
+        const auto start = NetClient::Start::Read(json);
+        _onlineSide = start ? SideOf(start->you) : Player::X;
+        StartOnlineGame(start ? start->state : std::nullopt);
+    } else if (type == "err") {
+        const auto err = NetClient::Err::Read(json);
+        SetLobbyStatus(err && err->m ? *err->m : "");
+    } else if (type == "left") {
+        if (InOnlineGame()) {
+            ShowOnlineEnd(std::string(OpponentLeft));
+        } else {
+            SetLobbyStatus(OpponentLeft);
+        }
+    } else if (type == "state") {
+        const auto state = NetClient::StateMsg::Read(json);
+        ApplyOnlineState(state ? state->state : std::nullopt);
+    }
+}
+
+void GameController::OnNetClosed() {
+    if (InOnlineGame()) {
+        ShowOnlineEnd(std::string(LineLost));
+        return;
+    }
+    const UI::LobbyScreen* lobby = Lobby();
+    if (lobby && lobby->IsVisible()) {
+        SetLobbyStatus(LineBroken);
+    }
+}
+
+void GameController::StartOnlineGame(const std::optional<NetClient::NetState>& s) {
+    if (!s || !s->board) {
+        SetLobbyStatus(StartFailed);
+        return;
+    }
+    _bot.reset();
+    _online = true;
+    _vsAi = false;
+    _busy = false;
+    _choosing = false;
+    _scored = false;
+
+    if (UI::LobbyScreen* lobby = Lobby()) {
+        lobby->Hide();
+    }
+    SetActive(MenuPanel(), false);
+    SetActive(SettingsPanel(), false);
+    SetActive(GamePanel(), true);
+    ResetMatchPanels();
+    ApplyOnlineState(s);
+    if (Node* panel = GamePanel()) {
+        FadeIn(*panel, PanelFade);
+    }
+    Services::WebPortal::GameplayStart();
+}
+
+void GameController::ApplyOnlineState(const std::optional<NetClient::NetState>& s) {
+    if (!s || !_online || !s->board) {
+        return;
+    }
+    // The reader only lets through full boards of valid cell codes; should one slip by all
+    // the same, the state is dropped like any other unusable message.
+    try {
+        _state.emplace(Core::GameState::FromSnapshot(*s->board, SideOf(s->cur), s->sx, s->so));
+    } catch (const std::exception&) {
+        return;
+    }
+    RefreshBoard();
+    UpdateHud();
+    if (s->over) {
+        ShowResult();
+    }
+}
+
+void GameController::ShowOnlineEnd(const std::string& title) {
+    _online = false;
+    if (_net) {
+        _net->Close();
+    }
+    if (UI::GameScreen* game = Game()) {
+        game->ShowResultView(title, "", std::nullopt);
+    }
+    if (Node* panel = ResultPanel()) {
+        FadeIn(*panel, ResultFade);
+    }
+}
+
+void GameController::OnlineTap(int r, int c) {
+    if (!_state || _state->IsOver()) {
+        return;
+    }
+    if (_state->Current() != _onlineSide) {
+        return;
+    }
+    const Core::Pos at(r, c);
+    if (!Core::Board::InBounds(at) || !_state->Board().IsEmpty(at)) {
+        return;
+    }
+    if (_net) {
+        (void)_net->SendMove(r, c);
+    }
+}
+
+} // namespace Zarvek::Client::App
