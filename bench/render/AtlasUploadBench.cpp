@@ -1,4 +1,4 @@
-// What it costs to bring a changed texture atlas page (2048 x 2048) to the GPU: whole,
+// What it costs to bring a changed texture atlas page (of the default size) to the GPU: whole,
 // as a page without change tracking would be after every new glyph, and only the part a
 // new glyph touched (its 44 x 44 texel slot), as the texture cache does now. Each
 // iteration waits for the GPU, so the figure is the whole upload.
@@ -60,7 +60,8 @@ void BM_AtlasPageUploadNewGlyph(benchmark::State& state) {
     int slot = 0;
     for (auto _ : state) {
         // A new glyph's slot somewhere else on the page each time.
-        f.page->Apply({(slot % 40) * 48, (slot / 40 % 40) * 48, 44, 44});
+        constexpr int PerRow = TextureAtlas::DefaultPageSize / 48;
+        f.page->Apply({(slot % PerRow) * 48, (slot / PerRow % PerRow) * 48, 44, 44});
         ++slot;
         f.cache->Acquire(f.page.get(), frame++);
         glFinish();

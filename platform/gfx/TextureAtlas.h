@@ -30,7 +30,10 @@ namespace Zarvek::Platform {
 // the white region that untextured quads use; pages.
 class TextureAtlas {
 public:
-    static constexpr int DefaultPageSize = 2048;
+    // Every screen of a game session, in both orientations, packs into less than half of
+    // one page this size; a larger page would only cost memory (4 MiB here, as much again
+    // on the GPU).
+    static constexpr int DefaultPageSize = 1024;
     static constexpr int Padding = 2;
     // Textures larger than this on either side stay standalone: they would crowd out the
     // small images that batching is for.
