@@ -131,7 +131,8 @@ std::int64_t WidestLine(const std::vector<LineBreaker::Line>& lines) {
 // cache, the glyph atlas and scratch space reused from call to call.
 struct TextEngine::Impl {
     explicit Impl(const AssetLocator& locator) : assets(locator) {}
-    Impl(const AssetLocator& locator, TextureAtlas& shared) : assets(locator), atlas(shared) {}
+    Impl(const AssetLocator& locator, TextureAtlas& shared)
+        : assets(locator), atlas(shared), sharedAtlas(true) {}
 
     const AssetLocator& assets;
     std::shared_ptr<FontLibrary> library = std::make_shared<FontLibrary>();
@@ -143,6 +144,9 @@ struct TextEngine::Impl {
     std::unordered_map<const Font*, std::shared_ptr<Font>> fontsInUse;
     BoundedCache<ShapeKey, CachedText, ShapeKeyHash, ShapeKeyEqual> shapes{ShapeCacheGeneration};
     GlyphAtlas atlas;
+    // A shared atlas is applied once per frame by whoever draws from it, so a frame with
+    // many new labels uploads one changed part of a page, not one per label.
+    bool sharedAtlas = false;
     std::vector<LineBreaker::Line> lines;
 
     std::shared_ptr<FontFace> OpenAssetFace(std::string_view resourceName) {
@@ -327,7 +331,9 @@ void TextEngine::Layout(const TextSettings& settings, std::string_view text, Vec
             pen += static_cast<float>(glyph.advance) * pixelsPerFontUnit;
         }
     }
-    _impl->atlas.ApplyChanges();
+    if (!_impl->sharedAtlas) {
+        _impl->atlas.ApplyChanges();
+    }
 }
 
 } // namespace Zarvek::Platform

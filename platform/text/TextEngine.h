@@ -17,8 +17,9 @@ class TextureAtlas;
 // Fonts, shaping, line breaking and the glyph atlas. Owned by the application; labels ask
 // it for their preferred size (layout) and for positioned glyphs (drawing). Glyphs are
 // rasterised for the real pixel size (units times the canvas scale), so text stays crisp.
-// Glyphs go into the texture atlas it is given (the application's, shared with sprites)
-// or, made without one, into pages of its own.
+// Glyphs go into the texture atlas it is given (the application's, shared with sprites),
+// whose owner applies its changes for upload once per frame (the draw walker does), or,
+// made without one, into pages of its own that it applies itself after each layout.
 class TextEngine {
 public:
     explicit TextEngine(const AssetLocator& assets);

@@ -211,6 +211,8 @@ TEST_F(ApplicationTest, ALabelAPanelAndALabelDrawAsOneCommandFromTheSharedAtlas)
     ASSERT_GT(app.Draw().QuadCount(), 9u + 10u);
     ASSERT_EQ(app.Draw().Commands().size(), 1u);
     EXPECT_EQ(app.Draw().Commands()[0].texture, &app.Atlas().Page(0));
+    // Both labels' glyphs and the panel reach the GPU in one upload of the page's changes.
+    EXPECT_EQ(app.Atlas().Page(0).Version(), 2u);
 }
 
 TEST_F(ApplicationTest, ASteadyFrameWithSpritesFromTheAtlasAllocatesNothing) {

@@ -105,7 +105,10 @@ TEST_F(GlyphAtlasTest, TextEngineGivenAnAtlasLaysGlyphsOutOnItsPages) {
     for (const auto& glyph : layout.glyphs) {
         EXPECT_EQ(glyph.atlas, &shared.Page(0));
     }
-    EXPECT_GT(shared.Page(0).Version(), 1u) << "the glyphs were applied for upload";
+    // Applying is left to whoever draws from the shared atlas, once per frame.
+    EXPECT_EQ(shared.Page(0).Version(), 1u);
+    shared.ApplyChanges();
+    EXPECT_GT(shared.Page(0).Version(), 1u);
 }
 
 } // namespace
