@@ -27,7 +27,7 @@ DEB_PACKAGES := \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libsdl2-dev libsdl2-image-dev libepoxy-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri \
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fontconfig fonts-liberation \
-  libutf8proc-dev nlohmann-json3-dev libboost-dev libssl-dev openssl ca-certificates \
+  libutf8proc-dev nlohmann-json3-dev libboost-dev libboost-program-options-dev libssl-dev openssl ca-certificates \
   libpng-dev nodejs
 
 RIGHTEOUS_VERSION := 0.4.1
