@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -192,6 +193,8 @@ private:
     void ApplyOnlineState(const std::optional<Services::NetClient::NetState>& s);
     void ShowOnlineEnd(const std::string& title);
     void SetLobbyStatus(std::string_view text);
+    // The status after a send, unless a message or the closed notification came meanwhile.
+    void SetSentStatus(std::string_view text, std::uint64_t seen);
 
     // Section: the move choreography (GameController.Fx.cpp).
     // Runs the effects, then hands the match on (result card or the bot's turn), also when
@@ -266,6 +269,8 @@ private:
     Core::Player _onlineSide = Core::Player::X;
     std::string _serverUrl = OnlineUrl();
     Platform::TlsTrust _serverTrust{std::string(Platform::ServerEndpoint::CaFile)};
+    // Messages and closed notifications handled so far.
+    std::uint64_t _netEvents = 0;
 };
 
 } // namespace Zarvek::Client::App

@@ -4,6 +4,7 @@
 // The server decides every move; this device only shows what it is told.
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -140,8 +141,9 @@ Routine GameController::CreateRoom() {
         SetLobbyStatus(Unreachable);
         co_return;
     }
+    const std::uint64_t seen = _netEvents;
     co_await _net->SendCreate();
-    SetLobbyStatus(CreatingRoom);
+    SetSentStatus(CreatingRoom, seen);
 }
 
 Routine GameController::JoinRoom() {
@@ -158,11 +160,22 @@ Routine GameController::JoinRoom() {
         SetLobbyStatus(Unreachable);
         co_return;
     }
+    const std::uint64_t seen = _netEvents;
     co_await _net->SendJoin(code);
-    SetLobbyStatus(Joining);
+    SetSentStatus(Joining, seen);
+}
+
+void GameController::SetSentStatus(std::string_view text, std::uint64_t seen) {
+    // The routine resumes a frame after its send completes, and the server's answer is often
+    // polled in that same frame: a "Ждём соперника…" or the server's error must not be hidden
+    // under the older "message sent" text.
+    if (_netEvents == seen) {
+        SetLobbyStatus(text);
+    }
 }
 
 void GameController::HandleNet(const std::string& json) {
+    ++_netEvents;
     const std::optional<NetClient::Msg> msg = NetClient::Msg::Read(json);
     if (!msg || !msg->t) {
         return;
@@ -195,6 +208,7 @@ void GameController::HandleNet(const std::string& json) {
 }
 
 void GameController::OnNetClosed() {
+    ++_netEvents;
     if (InOnlineGame()) {
         ShowOnlineEnd(std::string(LineLost));
         return;

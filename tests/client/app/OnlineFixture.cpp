@@ -1,0 +1,164 @@
+#include "tests/client/app/OnlineFixture.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include <unistd.h>
+
+#include "core/Board.h"
+#include "core/GameState.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/net/TlsTrust.h"
+#include "platform/scene/Node.h"
+#include "platform/store/PreferenceStore.h"
+
+namespace Zarvek::Client::App::Testing {
+
+namespace {
+
+constexpr std::string_view StatusLine = "Lobby/LobbyCol/LStatus";
+constexpr std::string_view CodeLabel = "Lobby/LobbyCol/CodeRow/CodeChip/LCode";
+constexpr std::string_view CodeInput = "Lobby/LobbyCol/JoinRow/Input";
+
+std::filesystem::path DeviceFolder(const std::string& name) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string test = std::string(info->test_suite_name()) + "-" + info->name();
+    for (char& ch : test) {
+        if (ch == '/') {
+            ch = '_';
+        }
+    }
+    return std::filesystem::temp_directory_path() /
+           ("zarvek-online-" + test + "-" + name + "-" + std::to_string(::getpid()));
+}
+
+} // namespace
+
+OnlineDevice::OnlineDevice(const std::string& name, const std::string& url, const std::string& caFile)
+    : _dir(DeviceFolder(name)) {
+    std::filesystem::remove_all(_dir);
+    std::filesystem::create_directories(_dir);
+    {
+        Platform::PreferenceStore store(_dir / "prefs.json");
+        store.SetInt(GameController::OnboardedKey, 1);
+        if (!store.Save()) {
+            throw std::runtime_error("cannot write the test's preference file");
+        }
+    }
+    Platform::AudioDeviceOptions audio;
+    audio.deviceName = "no such device";
+    _runtime = std::make_unique<GameRuntime>(_dir / "prefs.json", audio);
+    _runtime->App().Resize(720, 1280);
+    Game().UseServer(url, Platform::TlsTrust{caFile});
+    _driver = std::make_unique<Platform::TestDriver>(_runtime->App());
+    _driver->AdvanceFrames(2);
+}
+
+OnlineDevice::~OnlineDevice() {
+    _driver.reset();
+    _runtime.reset();
+    std::filesystem::remove_all(_dir);
+}
+
+GameController& OnlineDevice::Game() const {
+    GameController* controller = _runtime->Controller();
+    if (!controller) {
+        throw std::logic_error("the game has no controller");
+    }
+    return *controller;
+}
+
+int OnlineDevice::StoredInt(std::string_view key) const {
+    return Platform::PreferenceStore(_dir / "prefs.json").GetInt(key, 0);
+}
+
+bool OnlineDevice::IsActive(std::string_view nameOrPath) const {
+    const Platform::Node* node = _driver->Find(nameOrPath);
+    return node && node->IsActiveInHierarchy();
+}
+
+std::string OnlineDevice::Status() const {
+    return IsActive(StatusLine) ? Text(StatusLine) : "";
+}
+
+std::string OnlineDevice::CodeLine() const {
+    return IsActive(CodeLabel) ? Text(CodeLabel) : "";
+}
+
+void OnlineDevice::OpenLobby() {
+    _driver->Tap("Btn_Игра по сети");
+}
+
+void OnlineDevice::TapCreate() {
+    _driver->Tap("Lobby/LobbyCol/Btn_Создать игру");
+}
+
+void OnlineDevice::Join(std::string_view code) {
+    _driver->Tap(CodeInput);
+    _driver->Type(code);
+    _driver->Tap("Lobby/LobbyCol/JoinRow/Btn_Войти");
+}
+
+void OnlineDevice::TapCell(int r, int c) {
+    _driver->Tap("Cell_" + std::to_string(r) + "_" + std::to_string(c));
+}
+
+void OnlineFixture::SetUpTestSuite() {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Certificates = new Zarvek::Testing::TestCertificates();
+}
+
+void OnlineFixture::TearDownTestSuite() {
+    delete Certificates;
+    Certificates = nullptr;
+}
+
+OnlineFixture::OnlineFixture()
+    : Server(std::make_unique<Zarvek::Testing::ServerProcess>(std::vector<std::string>{
+          "--cert", Certificates->ServerCertFile(), "--key", Certificates->ServerKeyFile()})),
+      Alice(std::make_unique<OnlineDevice>("alice", Server->Url(), Certificates->CaFile())),
+      Bob(std::make_unique<OnlineDevice>("bob", Server->Url(), Certificates->CaFile())) {}
+
+bool OnlineFixture::WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        Alice->Driver().AdvanceFrames(1);
+        Bob->Driver().AdvanceFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void OnlineFixture::Idle(std::chrono::milliseconds span) {
+    (void)WaitFor([] { return false; }, span);
+}
+
+bool OnlineFixture::StartMatch(std::string* code) {
+    Alice->OpenLobby();
+    Alice->TapCreate();
+    if (!WaitFor([&] { return Alice->CodeLine().starts_with("Код: "); })) {
+        return false;
+    }
+    const std::string room = Alice->CodeLine().substr(std::string_view("Код: ").size());
+    if (code != nullptr) {
+        *code = room;
+    }
+    Bob->OpenLobby();
+    Bob->Join(room);
+    return WaitFor([&] { return Alice->IsActive("Game") && Bob->IsActive("Game"); });
+}
+
+bool OnlineFixture::Play(OnlineDevice& mover, Core::Pos at) {
+    mover.TapCell(at.R, at.C);
+    const auto shows = [&](const OnlineDevice& device) {
+        const Core::GameState* state = device.Game().State();
+        return state && !state->Board().IsEmpty(at);
+    };
+    return WaitFor([&] { return shows(*Alice) && shows(*Bob); });
+}
+
+} // namespace Zarvek::Client::App::Testing

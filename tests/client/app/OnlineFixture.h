@@ -1,0 +1,83 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "client/app/GameController.h"
+#include "client/app/GameRuntime.h"
+#include "core/Pos.h"
+#include "platform/app/TestDriver.h"
+#include "tests/platform/net/support/TestCertificates.h"
+#include "tests/server/support/ServerProcess.h"
+
+namespace Zarvek::Client::App::Testing {
+
+// One device of an online test: a whole headless game on its own preference file in its own
+// temporary folder, already past the onboarding, pointed at the test's server and its CA.
+class OnlineDevice {
+public:
+    OnlineDevice(const std::string& name, const std::string& url, const std::string& caFile);
+    ~OnlineDevice();
+    OnlineDevice(const OnlineDevice&) = delete;
+    OnlineDevice& operator=(const OnlineDevice&) = delete;
+
+    GameController& Game() const;
+    Platform::TestDriver& Driver() const { return *_driver; }
+    int StoredInt(std::string_view key) const;
+
+    bool IsActive(std::string_view nameOrPath) const;
+    std::string Text(std::string_view nameOrPath) const { return _driver->LabelText(nameOrPath); }
+    // The lobby's status line, or "" while it is hidden.
+    std::string Status() const;
+    std::string CodeLine() const;
+    std::string ResultTitle() const { return Text("RTitle"); }
+
+    // Menu -> lobby.
+    void OpenLobby();
+    void TapCreate();
+    // Types code into the friend's-code field and taps "Войти".
+    void Join(std::string_view code);
+    void TapCell(int r, int c);
+
+private:
+    std::filesystem::path _dir;
+    std::unique_ptr<GameRuntime> _runtime;
+    std::unique_ptr<Platform::TestDriver> _driver;
+};
+
+// Two devices and the real game server on loopback with a throwaway CA, made afresh for each
+// test. The devices' frames are stepped alternately, as two machines would run side by
+// side; every wait is bounded in wall-clock time, since the server answers in real time.
+class OnlineFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+    OnlineFixture();
+
+    // Steps both devices one frame until cond holds; false after timeout.
+    bool WaitFor(const std::function<bool()>& cond,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Steps both devices for a short real-time while, for checks that something does not
+    // happen.
+    void Idle(std::chrono::milliseconds span = std::chrono::milliseconds(300));
+
+    // Alice creates a room and Bob joins it by its code; true once both play. The code is
+    // returned through code.
+    bool StartMatch(std::string* code = nullptr);
+    // The mover taps (r, c); true once both devices show the piece.
+    bool Play(OnlineDevice& mover, Core::Pos at);
+
+    static inline Zarvek::Testing::TestCertificates* Certificates = nullptr;
+    std::unique_ptr<Zarvek::Testing::ServerProcess> Server;
+    std::unique_ptr<OnlineDevice> Alice;
+    std::unique_ptr<OnlineDevice> Bob;
+};
+
+} // namespace Zarvek::Client::App::Testing

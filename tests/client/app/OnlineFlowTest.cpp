@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/AxisSelection.h"
+#include "core/Board.h"
+#include "core/GameState.h"
+#include "core/Player.h"
+#include "core/Pos.h"
+#include "tests/client/app/OnlineFixture.h"
+#include "tests/platform/net/support/TestCertificates.h"
+#include "tests/server/support/ServerProcess.h"
+
+namespace Zarvek::Client::App::Testing {
+namespace {
+
+using Core::Player;
+using Core::Pos;
+using namespace std::chrono_literals;
+
+// Every cell once, in the order the two devices tap them (X first, then alternating).
+using Script = std::vector<Pos>;
+
+Script Shuffled(std::uint32_t seed) {
+    Script cells;
+    for (int r = 0; r < Core::Board::Size; ++r) {
+        for (int c = 0; c < Core::Board::Size; ++c) {
+            cells.push_back({r, c});
+        }
+    }
+    std::mt19937 engine(seed);
+    std::shuffle(cells.begin(), cells.end(), engine);
+    return cells;
+}
+
+// The game the server plays over the script: where a move offers a choice, it strikes the
+// axis's best way, as the core does without a selection.
+Core::GameState Simulate(const Script& script) {
+    Core::GameState state(Player::X);
+    for (const Pos& at : script) {
+        state.Play(at, Core::AxisSelection{});
+    }
+    return state;
+}
+
+// A script with a winner, so that the tally has something to count.
+Script WinningScript() {
+    std::uint32_t seed = 0;
+    while (Simulate(Shuffled(seed)).IsDraw()) {
+        ++seed;
+    }
+    return Shuffled(seed);
+}
+
+class OnlineFlowTest : public OnlineFixture {};
+
+// Section: lobby.
+
+TEST_F(OnlineFlowTest, CreatorSeesTheCodeAndWaitsThenBothDevicesSwitchToTheGame) {
+    Alice->OpenLobby();
+    EXPECT_TRUE(Alice->IsActive("Lobby"));
+    EXPECT_FALSE(Alice->IsActive("Menu"));
+    EXPECT_EQ(Alice->Status(), "");
+    EXPECT_EQ(Alice->CodeLine(), "");
+
+    Alice->TapCreate();
+    ASSERT_TRUE(WaitFor([&] { return Alice->Status() == "Ждём соперника…"; }));
+    const std::string codeLine = Alice->CodeLine();
+    ASSERT_TRUE(codeLine.starts_with("Код: ")) << codeLine;
+    const std::string code = codeLine.substr(std::string("Код: ").size());
+    EXPECT_EQ(code.size(), 4u);
+
+    // Typed in lower case: the field shows capitals and the server finds the room.
+    std::string lower = code;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char ch) { return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch); });
+    Bob->OpenLobby();
+    Bob->Join(lower);
+    ASSERT_TRUE(WaitFor([&] { return Alice->IsActive("Game") && Bob->IsActive("Game"); }));
+
+    for (OnlineDevice* device : {Alice.get(), Bob.get()}) {
+        EXPECT_FALSE(device->IsActive("Lobby"));
+        EXPECT_FALSE(device->IsActive("Result"));
+        EXPECT_TRUE(device->IsActive("Game/Top"));
+        ASSERT_NE(device->Game().State(), nullptr);
+        EXPECT_EQ(device->Game().State()->Board(), Core::Board());
+        EXPECT_FALSE(device->Game().IsVsAi());
+    }
+}
+
+// What the lobby says when a join goes wrong before any game starts.
+TEST_F(OnlineFlowTest, JoinProblemsShowInTheStatusLine) {
+    struct Case {
+        const char* typed;
+        const char* status;
+    };
+    // "Введите код" is set without connecting; an unknown room gets the server's own text.
+    const Case cases[] = {{"", "Введите код"}, {"ab", "Введите код"}, {"zzz", "Комната не найдена"}};
+    Bob->OpenLobby();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Bob->Driver().Tap("Lobby/LobbyCol/JoinRow/Input");
+        for (int i = 0; i < 4; ++i) {
+            Bob->Driver().Backspace();
+        }
+        Bob->Join(c.typed);
+        EXPECT_TRUE(WaitFor([&] { return Bob->Status() == c.status; })) << Bob->Status();
+    }
+}
+
+TEST_F(OnlineFlowTest, ARefusedConnectionSaysTheServerIsUnreachable) {
+    // A port that was just free: nothing listens there any more.
+    const std::string url = Server->Url();
+    Server->Kill();
+    Bob = std::make_unique<OnlineDevice>("lonely", url, Certificates->CaFile());
+    Bob->OpenLobby();
+    Bob->TapCreate();
+    // The connect routine and the closed notification both report it; whichever comes last
+    // stays, and no game ever starts.
+    EXPECT_TRUE(WaitFor(
+        [&] { return Bob->Status() == "Сервер недоступен" || Bob->Status() == "Соединение разорвано"; }));
+    Idle();
+    EXPECT_TRUE(Bob->Status() == "Сервер недоступен" || Bob->Status() == "Соединение разорвано")
+        << Bob->Status();
+    EXPECT_TRUE(Bob->IsActive("Lobby"));
+    EXPECT_FALSE(Bob->IsActive("Game"));
+}
+
+TEST_F(OnlineFlowTest, BackFromTheLobbyClosesTheRoomQuietly) {
+    Alice->OpenLobby();
+    Alice->TapCreate();
+    ASSERT_TRUE(WaitFor([&] { return Alice->Status() == "Ждём соперника…"; }));
+    Alice->Driver().Tap("Lobby/LobbyCol/Btn_Назад");
+    EXPECT_TRUE(Alice->IsActive("Menu"));
+    EXPECT_FALSE(Alice->IsActive("Lobby"));
+
+    // The room went with the connection: nobody can join it.
+    const std::string code =
+        Alice->Text("Lobby/LobbyCol/CodeRow/CodeChip/LCode").substr(std::string("Код: ").size());
+    Bob->OpenLobby();
+    Bob->Join(code);
+    EXPECT_TRUE(WaitFor([&] { return Bob->Status() == "Комната не найдена"; })) << Bob->Status();
+    EXPECT_TRUE(Alice->IsActive("Menu"));
+    EXPECT_FALSE(Alice->IsActive("Game"));
+}
+
+// Section: playing.
+
+TEST_F(OnlineFlowTest, TapsSendOneMoveOnTheirOwnTurnOnlyAndTheServersStatesReplaceTheBoard) {
+    ASSERT_TRUE(StartMatch());
+    const std::string aliceStatus = Alice->Status();
+    const std::string bobStatus = Bob->Status();
+
+    // Bob is O: on X's turn his tap goes nowhere.
+    Bob->TapCell(0, 0);
+    Idle();
+    EXPECT_EQ(Alice->Game().State()->Board(), Core::Board());
+    EXPECT_EQ(Bob->Game().State()->Board(), Core::Board());
+
+    // Alice's tap changes nothing by itself; the server's answer puts the piece down.
+    Alice->TapCell(3, 3);
+    EXPECT_TRUE(Alice->Game().State()->Board().IsEmpty(Pos(3, 3)));
+    ASSERT_TRUE(WaitFor([&] { return !Bob->Game().State()->Board().IsEmpty(Pos(3, 3)); }));
+    ASSERT_TRUE(WaitFor([&] { return !Alice->Game().State()->Board().IsEmpty(Pos(3, 3)); }));
+    EXPECT_EQ(Alice->Game().State()->Board()[Pos(3, 3)], 1);
+    EXPECT_EQ(Alice->Game().State()->Current(), Player::O);
+
+    // Now it is O's turn: Alice's taps and a tap on the taken cell send nothing. Anything
+    // sent would come back as an error text in the (hidden) status line.
+    Alice->TapCell(4, 4);
+    Bob->TapCell(3, 3);
+    Idle();
+    EXPECT_EQ(Alice->Status(), aliceStatus);
+    EXPECT_EQ(Bob->Status(), bobStatus);
+    EXPECT_TRUE(Bob->Game().State()->Board().IsEmpty(Pos(4, 4)));
+
+    ASSERT_TRUE(Play(*Bob, Pos(4, 4)));
+    EXPECT_EQ(Bob->Game().State()->Board()[Pos(4, 4)], 2);
+    EXPECT_EQ(Bob->Game().State()->Current(), Player::X);
+    EXPECT_EQ(Alice->Status(), aliceStatus);
+    EXPECT_EQ(Bob->Status(), bobStatus);
+}
+
+TEST_F(OnlineFlowTest, AWholeGameByTapsEndsWithTheResultCardAndTheTallyThenARematchSwapsSides) {
+    const Script script = WinningScript();
+    const Core::GameState expected = Simulate(script);
+    const bool xWon = expected.Winner() == Player::X;
+    ASSERT_TRUE(StartMatch());
+
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        // Alice created the room, so she plays X in the first game.
+        OnlineDevice& mover = i % 2 == 0 ? *Alice : *Bob;
+        ASSERT_TRUE(Play(mover, script[i])) << "move " << i;
+    }
+    ASSERT_TRUE(WaitFor([&] { return Alice->IsActive("Result") && Bob->IsActive("Result"); }));
+
+    const std::string title = xWon ? "Победили крестики!" : "Победили нолики!";
+    for (OnlineDevice* device : {Alice.get(), Bob.get()}) {
+        const Core::GameState& state = *device->Game().State();
+        EXPECT_EQ(state.Board(), expected.Board());
+        EXPECT_EQ(state.ScoreOf(Player::X), expected.ScoreOf(Player::X));
+        EXPECT_EQ(state.ScoreOf(Player::O), expected.ScoreOf(Player::O));
+        EXPECT_EQ(device->ResultTitle(), title);
+        // Each device counts the winning side once, whichever side it played.
+        EXPECT_EQ(device->StoredInt(GameController::WinsXKey), xWon ? 1 : 0);
+        EXPECT_EQ(device->StoredInt(GameController::WinsOKey), xWon ? 0 : 1);
+    }
+
+    // The finished game's "Ещё раз" asks for a rematch: nothing changes until the server
+    // starts the next game, in which the sides are swapped.
+    Alice->Driver().Tap("Game/Result/Card/Col/RBtns/Btn_Ещё раз");
+    ASSERT_TRUE(WaitFor([&] {
+        return Bob->Game().State()->Board() == Core::Board() &&
+               Alice->Game().State()->Board() == Core::Board();
+    }));
+    for (OnlineDevice* device : {Alice.get(), Bob.get()}) {
+        EXPECT_FALSE(device->IsActive("Result"));
+        EXPECT_TRUE(device->IsActive("Game/Top"));
+        EXPECT_EQ(device->Game().State()->ScoreOf(Player::X), 0);
+    }
+    Alice->TapCell(0, 0);
+    Idle();
+    EXPECT_TRUE(Alice->Game().State()->Board().IsEmpty(Pos(0, 0)));
+    ASSERT_TRUE(Play(*Bob, Pos(0, 0)));
+    EXPECT_EQ(Alice->Game().State()->Board()[Pos(0, 0)], 1);
+    // The tally is untouched by the new game.
+    EXPECT_EQ(Alice->StoredInt(GameController::WinsXKey) + Alice->StoredInt(GameController::WinsOKey), 1);
+}
+
+// Section: the end of an online game.
+
+TEST_F(OnlineFlowTest, LeavingForTheMenuClosesQuietlyAndTheOpponentSeesTheDeparture) {
+    ASSERT_TRUE(StartMatch());
+    ASSERT_TRUE(Play(*Alice, Pos(2, 2)));
+
+    Bob->Driver().Tap("Game/Bottom/Btn_Меню");
+    EXPECT_TRUE(Bob->IsActive("Menu"));
+    EXPECT_FALSE(Bob->IsActive("Game"));
+
+    ASSERT_TRUE(WaitFor([&] { return Alice->IsActive("Result"); }));
+    EXPECT_EQ(Alice->ResultTitle(), "Соперник вышел");
+    EXPECT_EQ(Alice->Text("RScore"), "");
+    EXPECT_EQ(Alice->StoredInt(GameController::WinsXKey) + Alice->StoredInt(GameController::WinsOKey), 0);
+
+    // The one who left hears nothing more: no card, no lobby text.
+    Idle();
+    EXPECT_TRUE(Bob->IsActive("Menu"));
+    EXPECT_FALSE(Bob->IsActive("Result"));
+    EXPECT_FALSE(Bob->IsActive("Lobby"));
+
+    // Alice is back in local mode with the last board: "Ещё раз" starts a game on her device.
+    Alice->Driver().Tap("Game/Result/Card/Col/RBtns/Btn_Ещё раз");
+    EXPECT_FALSE(Alice->IsActive("Result"));
+    EXPECT_EQ(Alice->Game().State()->Board(), Core::Board());
+    Alice->TapCell(5, 5);
+    Alice->Driver().AdvanceSeconds(1.0f);
+    EXPECT_EQ(Alice->Game().State()->Board()[Pos(5, 5)], 1);
+}
+
+TEST_F(OnlineFlowTest, TheServerDyingMidGameShowsTheLostConnectionOnBothDevices) {
+    ASSERT_TRUE(StartMatch());
+    ASSERT_TRUE(Play(*Alice, Pos(1, 1)));
+    const Core::Board board = Alice->Game().State()->Board();
+
+    Server->Kill();
+    ASSERT_TRUE(WaitFor([&] { return Alice->IsActive("Result") && Bob->IsActive("Result"); }));
+    for (OnlineDevice* device : {Alice.get(), Bob.get()}) {
+        EXPECT_EQ(device->ResultTitle(), "Соединение потеряно");
+        EXPECT_EQ(device->Game().State()->Board(), board);
+        EXPECT_EQ(device->StoredInt(GameController::WinsXKey) + device->StoredInt(GameController::WinsOKey),
+                  0);
+    }
+
+    // The menu from the card; the lobby opened afterwards starts clean.
+    Alice->Driver().Tap("Game/Result/Card/Col/RBtns/Btn_Меню");
+    EXPECT_TRUE(Alice->IsActive("Menu"));
+    Alice->OpenLobby();
+    EXPECT_EQ(Alice->Status(), "");
+    EXPECT_EQ(Alice->CodeLine(), "");
+}
+
+TEST_F(OnlineFlowTest, TheServerDyingWhileWaitingInTheLobbySaysTheConnectionBroke) {
+    Alice->OpenLobby();
+    Alice->TapCreate();
+    ASSERT_TRUE(WaitFor([&] { return Alice->Status() == "Ждём соперника…"; }));
+    Server->Kill();
+    EXPECT_TRUE(WaitFor([&] { return Alice->Status() == "Соединение разорвано"; })) << Alice->Status();
+    EXPECT_TRUE(Alice->IsActive("Lobby"));
+    EXPECT_FALSE(Alice->IsActive("Game"));
+}
+
+} // namespace
+} // namespace Zarvek::Client::App::Testing
