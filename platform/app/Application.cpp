@@ -1,5 +1,6 @@
 #include "platform/app/Application.h"
 
+#include <exception>
 #include <utility>
 
 #include "platform/app/TextEngineBackend.h"
@@ -53,10 +54,14 @@ void Application::DispatchInput() {
     _events.BeginFrame();
     // Events queued by handlers wait for the next frame.
     std::swap(_queuedInput, _dispatching);
+    // Cleared on every way out, so a handler that throws cannot make its frame's events replay.
+    struct ClearOnExit {
+        std::vector<InputEvent>& events;
+        ~ClearOnExit() { events.clear(); }
+    } clear{_dispatching};
     for (const InputEvent& event : _dispatching) {
         _events.Process(event);
     }
-    _dispatching.clear();
 }
 
 void Application::RunEveryFrameSteps() {
@@ -79,13 +84,28 @@ void Application::RunEveryFrameSteps() {
 
 void Application::Step(float rawDelta) {
     _clock.Advance(rawDelta);
-    DispatchInput();
-    RunEveryFrameSteps();
-    _scheduler.ResumeAll();
+    // A failure in one of the game's own phases must not cost the frame its layout, its
+    // picture or its safe point: the frame is finished, then the first failure is rethrown.
+    std::exception_ptr failure;
+    const auto guarded = [&failure](auto&& phase) {
+        try {
+            phase();
+        } catch (...) {
+            if (!failure) {
+                failure = std::current_exception();
+            }
+        }
+    };
+    guarded([this] { DispatchInput(); });
+    guarded([this] { RunEveryFrameSteps(); });
+    guarded([this] { _scheduler.ResumeAll(); });
     _scene.SettleLayout();
     _events.Update(_clock.UnscaledDeltaTime());
     _walker.Build(_scene, _draw);
     _scene.ReleaseDestroyed();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 } // namespace Zarvek::Platform

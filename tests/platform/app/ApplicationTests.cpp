@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,47 @@ TEST_F(ApplicationTest, ResizeRescalesTheCanvasAndTheClockCapsStalls) {
     app.Step(5.0f);
     EXPECT_NEAR(app.Canvas().Size().x, 1280.0f, 1e-3f);
     EXPECT_NEAR(app.Clock().DeltaTime(), 1.0f / 3.0f, 1e-6f);
+}
+
+// A handler or routine that throws still gets its frame laid out, drawn and cleaned up, the
+// failure reaches the caller once, and the input that caused it is not replayed next frame.
+TEST_F(ApplicationTest, AFailingHandlerOrRoutineStillFinishesItsFrameAndIsNotReplayed) {
+    driver.Resize(720, 1280);
+    Node& button = Box(app.Canvas(), "Boom", {200, 100});
+    int clicks = 0;
+    button.AddComponent<Button>().OnClick().Add([&] {
+        ++clicks;
+        throw std::runtime_error("handler failed");
+    });
+    driver.AdvanceFrames(1);
+    Node& grown = Box(app.Canvas(), "Grown", {10, 10}, {-300, -300});
+    RoutineHost host(app.Scheduler());
+    host.Start([](Handle<Node> node) -> Routine {
+        co_await NextFrame();
+        if (Node* n = node.Get()) {
+            n->SetSizeDelta({40, 40});
+        }
+        throw std::runtime_error("routine failed");
+    }(grown.GetHandle()));
+
+    Node& doomed = Box(app.Canvas(), "Doomed", {10, 10}, {300, 300});
+    app.AddEveryFrame([handle = doomed.GetHandle()] {
+        if (Node* n = handle.Get()) {
+            n->Destroy();
+        }
+    });
+
+    const Vector2 centre = {app.WindowWidth() * 0.5f, app.WindowHeight() * 0.5f};
+    app.QueueInput({InputEvent::Kind::PointerDown, 1, centre, {}});
+    app.QueueInput({InputEvent::Kind::PointerUp, 1, centre, {}});
+    EXPECT_THROW(app.Step(1.0f / 60.0f), std::runtime_error);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_NEAR(grown.Size().x, 40.0f, 1e-3f);
+    EXPECT_GT(app.Draw().QuadCount(), 0u);
+    EXPECT_EQ(app.Tree().PendingReleaseCount(), 0u);
+
+    EXPECT_NO_THROW(app.Step(1.0f / 60.0f));
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(ApplicationTest, PausedNotificationFiresOncePerChange) {
