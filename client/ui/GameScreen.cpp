@@ -6,8 +6,8 @@
 #include "client/ui/BoardView.h"
 #include "client/ui/GameFx.h"
 #include "client/ui/PieceSprite.h"
-#include "client/ui/RectResizeRelay.h"
 #include "client/ui/RectPlacement.h"
+#include "client/ui/RectResizeRelay.h"
 #include "client/ui/ThemeRole.h"
 #include "client/ui/Themed.h"
 #include "client/ui/UiKit.h"
@@ -284,6 +284,9 @@ void GameScreen::BuildResult(Node& panel) {
 
     Node& buttons = _ui.NewRect("RBtns", col);
     UiKit::AddFixedHeight(buttons, 64.0f);
+    // The row's force-expanded buttons would make it flexible and swallow the room the glyph
+    // leaves on a draw or a departure; the buttons keep their 64 and the card's column centres.
+    buttons.GetComponent<Platform::LayoutElement>()->SetFlexibleHeight(0.0f);
     auto& row = buttons.AddComponent<Platform::HorizontalLayoutGroup>();
     row.SetSpacing(24.0f);
     row.SetChildControlWidth(true);

@@ -255,6 +255,9 @@ TEST_F(GameScreenTest, ResultCardShowsTheWinnersPieceOrNone) {
             EXPECT_EQ(glyph.GetSprite(), (*c.winner == Player::X ? sprites.X : sprites.O).at(t.Style));
             EXPECT_TRUE(SameColor(glyph.GetColor(), t.PieceColor(*c.winner)));
         }
+        // With or without the glyph the buttons keep their height.
+        driver.AdvanceFrames(1);
+        EXPECT_NEAR(Get("Game/Result/Card/Col/RBtns").Size().y, 64.0f, 1e-3f);
     }
 }
 
