@@ -212,7 +212,8 @@ void MenuScreen::MarkRecommended(Platform::Button& button) {
 
 Platform::Button& MenuScreen::CornerButton(const char* name, Node& parent, float anchorX, float x) {
     Node& node = _ui.NewRect(name, parent);
-    RectPlacement::At({anchorX, 1.0f}, {anchorX, 1.0f}, {CornerSize, CornerSize}, {x, -CornerInset}).ApplyTo(node);
+    RectPlacement::At({anchorX, 1.0f}, {anchorX, 1.0f}, {CornerSize, CornerSize}, {x, -CornerInset})
+        .ApplyTo(node);
     auto& image = node.AddComponent<Platform::Image>();
     image.SetColor(T().Surface2);
     _ui.Rounded(image, true);
@@ -294,7 +295,8 @@ void MenuScreen::ApplyLayout(bool landscape) {
     const float a = std::clamp((size.y / std::max(size.x, 1.0f) - 1.4f) / 0.6f, 0.0f, 1.0f);
     Place(*brand, RectPlacement::At({0.5f, BrandAnchorY - 0.03f * a}, {0.5f, 0.5f}, BrandSize, {0.0f, 0.0f}),
           1.0f + 0.1f * a);
-    Place(*actions, RectPlacement::At({0.5f, 0.0f}, {0.5f, 0.0f}, ActionsSize, {0.0f, 206.0f + 32.0f * a}), 1.0f);
+    Place(*actions, RectPlacement::At({0.5f, 0.0f}, {0.5f, 0.0f}, ActionsSize, {0.0f, 206.0f + 32.0f * a}),
+          1.0f);
 }
 
 float MenuScreen::LandscapeFit(float panelWidth) {

@@ -234,7 +234,8 @@ void OnboardingScreen::Illustration(std::string_view spec, int strikeN, std::str
     if (!score.empty()) {
         auto& label = _ui.Label("Sc", *illus, std::string(score), 44, theme.Strike, Alignment::MiddleCenter,
                                 FontStyle::Bold);
-        RectPlacement::Centred({140.0f, 60.0f}, {g + f * fn / 2.0f + 48.0f, PictureY}).ApplyTo(label.GetNode());
+        RectPlacement::Centred({140.0f, 60.0f}, {g + f * fn / 2.0f + 48.0f, PictureY})
+            .ApplyTo(label.GetNode());
     }
 }
 

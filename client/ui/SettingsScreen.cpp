@@ -360,12 +360,14 @@ void SettingsScreen::BuildAudioRow(Node& parent, const std::string& label, std::
     Themed::Tag(fill, ThemeRole::Surface2);
 
     auto& name = _ui.Label("Nm", row, label, 30, theme.Ink, Alignment::MiddleLeft, FontStyle::Bold);
-    RectPlacement{{0.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, 0.5f}, {200.0f, 0.0f}, {24.0f, 0.0f}}.ApplyTo(name.GetNode());
+    RectPlacement{{0.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, 0.5f}, {200.0f, 0.0f}, {24.0f, 0.0f}}.ApplyTo(
+        name.GetNode());
     Themed::Tag(name, ThemeRole::Ink);
 
     const float v = std::clamp(_platform.Prefs.GetFloat(volKey, def), 0.0f, 1.0f);
     auto& pct = _ui.Label("Pct", row, PercentText(v), 24, theme.Mut, Alignment::MiddleRight, FontStyle::Bold);
-    RectPlacement{{1.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 0.5f}, {72.0f, 0.0f}, {-24.0f, 0.0f}}.ApplyTo(pct.GetNode());
+    RectPlacement{{1.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 0.5f}, {72.0f, 0.0f}, {-24.0f, 0.0f}}.ApplyTo(
+        pct.GetNode());
     Themed::Tag(pct, ThemeRole::Mut);
 
     _ui.Slider(row, v, {224.0f, 0.0f}, {-104.0f, 0.0f},

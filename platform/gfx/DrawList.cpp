@@ -7,7 +7,8 @@ void DrawList::AddQuad(const Texture* texture, const std::optional<ClipRect>& cl
     const std::array<Vector2, 4> uvs{Vector2{uv.XMin(), uv.YMin()}, Vector2{uv.XMax(), uv.YMin()},
                                      Vector2{uv.XMax(), uv.YMax()}, Vector2{uv.XMin(), uv.YMax()}};
     for (std::size_t i = 0; i < 4; ++i) {
-        _vertices.push_back({corners[i].x, corners[i].y, uvs[i].x, uvs[i].y, color.r, color.g, color.b, color.a});
+        _vertices.push_back(
+            {corners[i].x, corners[i].y, uvs[i].x, uvs[i].y, color.r, color.g, color.b, color.a});
     }
     if (!_commands.empty() && _commands.back().texture == texture && _commands.back().clip == clip) {
         ++_commands.back().quadCount;

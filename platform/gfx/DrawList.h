@@ -51,8 +51,8 @@ class DrawList {
 public:
     // Corners in the order lower-left, lower-right, upper-right, upper-left; `uv` maps
     // its lower-left to the first corner and its upper-right to the third.
-    void AddQuad(const Texture* texture, const std::optional<ClipRect>& clip, const std::array<Vector2, 4>& corners,
-                 const Rect& uv, Color color);
+    void AddQuad(const Texture* texture, const std::optional<ClipRect>& clip,
+                 const std::array<Vector2, 4>& corners, const Rect& uv, Color color);
     void Clear();
 
     std::span<const DrawVertex> Vertices() const { return _vertices; }

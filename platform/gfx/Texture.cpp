@@ -54,7 +54,8 @@ TexelRect Texture::ChangedSince(std::uint64_t version) const {
 Color32 Texture::GetPixel(int x, int y) const {
     x = std::clamp(x, 0, _width - 1);
     y = std::clamp(y, 0, _height - 1);
-    return _pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x)];
+    return _pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) +
+                   static_cast<std::size_t>(x)];
 }
 
 void Texture::SetPixel(int x, int y, Color32 c) {
@@ -64,9 +65,13 @@ void Texture::SetPixel(int x, int y, Color32 c) {
     _pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x)] = c;
 }
 
-void Texture::SetPixel(int x, int y, Color c) { SetPixel(x, y, ToBytes(c)); }
+void Texture::SetPixel(int x, int y, Color c) {
+    SetPixel(x, y, ToBytes(c));
+}
 
-void Texture::Fill(Color32 c) { std::fill(_pixels.begin(), _pixels.end(), c); }
+void Texture::Fill(Color32 c) {
+    std::fill(_pixels.begin(), _pixels.end(), c);
+}
 
 Color32 Texture::ToBytes(Color c) {
     auto channel = [](float v) {
