@@ -1,6 +1,11 @@
 # The project's warning level, applied to every target of its own.
 function(zarvek_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    # g++ 12 at -O2 and above reports impossible overlaps inside its own inlined std::string
+    # concatenation (-Wrestrict false positives with sizes near 2^63); no code of ours is involved.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+    endif()
 endfunction()
 
 # Adds a GoogleTest executable from the given sources and registers its cases with CTest.
