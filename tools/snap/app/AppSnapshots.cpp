@@ -18,17 +18,15 @@
 #include "core/Pos.h"
 #include "platform/app/TestDriver.h"
 #include "platform/audio/AudioDevice.h"
-#include "platform/gl/GlRenderer.h"
-#include "platform/gl/PngWriter.h"
-#include "platform/sdl/SdlWindow.h"
+#include "tools/snap/support/SnapshotCamera.h"
 
 namespace {
 
 using Zarvek::Client::App::GameController;
 using Zarvek::Client::App::GameRuntime;
 using Zarvek::Core::Pos;
-using Zarvek::Platform::GlRenderer;
 using Zarvek::Platform::TestDriver;
+using Zarvek::Tools::SnapshotCamera;
 
 // X strikes on row 0, O answers on row 7 and strikes there; then moves that leave the board
 // half full without further strikes.
@@ -38,12 +36,12 @@ const std::vector<Pos> MidMatch{{0, 0}, {7, 0}, {0, 1}, {7, 1}, {0, 2}, {7, 2}, 
 const std::vector<Pos> TwoChoices{{1, 0}, {7, 0}, {1, 1}, {7, 2}, {1, 3}, {7, 4},
                                   {0, 2}, {7, 6}, {2, 2}, {5, 0}, {3, 2}, {5, 2}};
 
-// One first run of the game at a window size, with a driver to play it and a renderer to
+// One first run of the game at a window size, with a driver to play it and a camera to
 // photograph it.
 class Session {
 public:
-    Session(GlRenderer& renderer, int width, int height, std::filesystem::path out, std::string tag)
-        : _renderer(renderer), _width(width), _height(height), _out(std::move(out)), _tag(std::move(tag)) {
+    Session(SnapshotCamera& camera, int width, int height, std::filesystem::path out, std::string tag)
+        : _camera(camera), _width(width), _height(height), _out(std::move(out)), _tag(std::move(tag)) {
         _prefs =
             std::filesystem::temp_directory_path() / ("zarvek-snap-app-" + std::to_string(::getpid()) + _tag);
         std::filesystem::remove_all(_prefs);
@@ -83,17 +81,17 @@ public:
     bool Snap(const std::string& name) {
         // Lay out and draw without moving time on.
         _runtime->App().Step(0.0f);
-        _renderer.SetBloom(Game().Bloom());
-        _renderer.Render(_runtime->App().Draw(), _runtime->App().ClearColor(), _width, _height);
         const std::filesystem::path path = _out / ("app_" + _tag + "_" + name + ".png");
-        const bool ok = Zarvek::Platform::PngWriter::Write(_renderer.ReadFrame(), path.string());
-        std::cout << (ok ? "wrote " : "FAILED ") << path.string() << " ("
-                  << _renderer.LastFrameStats().drawCalls << " draw calls)\n";
+        const bool ok = _camera.Write(_runtime->App().Draw(), _runtime->App().ClearColor(), _width, _height,
+                                      path, Game().Bloom());
+        if (ok) {
+            std::cout << "  " << _camera.LastFrameStats().drawCalls << " draw calls\n";
+        }
         return ok;
     }
 
 private:
-    GlRenderer& _renderer;
+    SnapshotCamera& _camera;
     int _width;
     int _height;
     std::filesystem::path _out;
@@ -103,9 +101,9 @@ private:
     std::unique_ptr<TestDriver> _driver;
 };
 
-bool SnapOrientation(GlRenderer& renderer, int width, int height, const std::filesystem::path& out,
+bool SnapOrientation(SnapshotCamera& camera, int width, int height, const std::filesystem::path& out,
                      const std::string& tag) {
-    Session s(renderer, width, height, out, tag);
+    Session s(camera, width, height, out, tag);
     bool ok = true;
 
     s.Driver().AdvanceSeconds(0.3f);
@@ -184,11 +182,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
     try {
-        Zarvek::Platform::SdlWindow window;
-        GlRenderer renderer;
-        renderer.SetOutput(Zarvek::Platform::RenderOutput::Offscreen);
-        bool ok = SnapOrientation(renderer, 720, 1280, out, "portrait");
-        ok &= SnapOrientation(renderer, 1280, 720, out, "landscape");
+        SnapshotCamera camera;
+        bool ok = SnapOrientation(camera, 720, 1280, out, "portrait");
+        ok &= SnapOrientation(camera, 1280, 720, out, "landscape");
         return ok ? 0 : 1;
     } catch (const std::exception& error) {
         std::cerr << "zarvek_snap_app: " << error.what() << "\n";

@@ -28,15 +28,13 @@
 #include "core/GameState.h"
 #include "platform/app/Application.h"
 #include "platform/app/TestDriver.h"
-#include "platform/gl/GlRenderer.h"
-#include "platform/gl/PngWriter.h"
 #include "platform/random/RandomSource.h"
 #include "platform/resources/AssetLocator.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Node.h"
-#include "platform/sdl/SdlWindow.h"
 #include "platform/text/TextEngine.h"
 #include "platform/time/RoutineHost.h"
+#include "tools/snap/support/SnapshotCamera.h"
 
 namespace {
 
@@ -219,25 +217,13 @@ private:
     Client::Services::StrikeRenderer::Bag _lines;
 };
 
-bool WriteFrame(Platform::GlRenderer& renderer, const BoardScene& scene, const std::filesystem::path& path) {
-    renderer.Render(scene.Frame(), scene.ClearColor(), scene.Width(), scene.Height());
-    if (!Platform::PngWriter::Write(renderer.ReadFrame(), path.string())) {
-        std::cerr << "could not write " << path << "\n";
-        return false;
-    }
-    std::cout << path.string() << "\n";
-    return true;
+bool WriteFrame(Tools::SnapshotCamera& camera, const BoardScene& scene, const std::filesystem::path& path) {
+    return camera.Write(scene.Frame(), scene.ClearColor(), scene.Width(), scene.Height(), path);
 }
 
 int Run(const std::filesystem::path& out) {
     std::filesystem::create_directories(out);
-    Platform::SdlWindowOptions options;
-    options.width = 360;
-    options.height = 640;
-    options.vsync = false;
-    Platform::SdlWindow window(options);
-    Platform::GlRenderer renderer;
-    renderer.SetOutput(Platform::RenderOutput::Offscreen);
+    Tools::SnapshotCamera camera;
     bool ok = true;
 
     {
@@ -245,23 +231,22 @@ int Run(const std::filesystem::path& out) {
         for (std::size_t i = 0; i < Themes::Count; ++i) {
             portrait.ShowTheme(i);
             portrait.ShowMidGame();
-            ok = WriteFrame(renderer, portrait, out / ("board_" + portrait.Current().BgKey + ".png")) && ok;
+            ok = WriteFrame(camera, portrait, out / ("board_" + portrait.Current().BgKey + ".png")) && ok;
         }
         for (const std::size_t i : {std::size_t{0}, Themes::Count - 1}) {
             portrait.ShowTheme(i);
             portrait.ShowFloats();
-            ok =
-                WriteFrame(renderer, portrait, out / ("board_floats_" + portrait.Current().BgKey + ".png")) &&
-                ok;
+            ok = WriteFrame(camera, portrait, out / ("board_floats_" + portrait.Current().BgKey + ".png")) &&
+                 ok;
         }
         for (const std::size_t i : {std::size_t{0}, Themes::Count - 1}) {
             portrait.ShowTheme(i);
             const std::string key = portrait.Current().BgKey;
             portrait.ShowChoice(Pos(3, 3));
-            ok = WriteFrame(renderer, portrait, out / ("choice_two_portrait_" + key + ".png")) && ok;
+            ok = WriteFrame(camera, portrait, out / ("choice_two_portrait_" + key + ".png")) && ok;
             portrait.SetStyle(StrikeStyle::NeonGlow);
             portrait.ShowChoice(Pos(5, 2));
-            ok = WriteFrame(renderer, portrait, out / ("choice_three_portrait_" + key + ".png")) && ok;
+            ok = WriteFrame(camera, portrait, out / ("choice_three_portrait_" + key + ".png")) && ok;
             portrait.SetStyle(StrikeStyle::Dissolve);
             portrait.HideChoice();
         }
@@ -270,11 +255,11 @@ int Run(const std::filesystem::path& out) {
         BoardScene landscape(1280, 720);
         landscape.ShowTheme(2);
         landscape.ShowMidGame();
-        ok = WriteFrame(renderer, landscape, out / "board_landscape_royale.png") && ok;
+        ok = WriteFrame(camera, landscape, out / "board_landscape_royale.png") && ok;
         landscape.ShowChoice(Pos(3, 3));
-        ok = WriteFrame(renderer, landscape, out / "choice_two_landscape_royale.png") && ok;
+        ok = WriteFrame(camera, landscape, out / "choice_two_landscape_royale.png") && ok;
         landscape.ShowChoice(Pos(5, 2));
-        ok = WriteFrame(renderer, landscape, out / "choice_three_landscape_royale.png") && ok;
+        ok = WriteFrame(camera, landscape, out / "choice_three_landscape_royale.png") && ok;
     }
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }

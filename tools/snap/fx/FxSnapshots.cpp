@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -23,14 +22,12 @@
 #include "client/services/Themes.h"
 #include "core/Pos.h"
 #include "platform/app/Application.h"
-#include "platform/gl/GlRenderer.h"
-#include "platform/gl/PngWriter.h"
 #include "platform/random/RandomSource.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
 #include "platform/scene/Node.h"
-#include "platform/sdl/SdlWindow.h"
 #include "platform/time/RoutineHost.h"
+#include "tools/snap/support/SnapshotCamera.h"
 
 namespace {
 
@@ -46,6 +43,7 @@ using Client::Services::Theme;
 using Platform::Color;
 using Platform::Node;
 using Platform::Vector2;
+using Tools::SnapshotCamera;
 
 constexpr int Width = 720;
 constexpr int Height = 1280;
@@ -118,12 +116,9 @@ public:
         }
     }
 
-    bool Write(Platform::GlRenderer& renderer, const std::filesystem::path& path) {
+    bool Write(SnapshotCamera& camera, const std::filesystem::path& path) {
         _app.Step(0.0f); // lay out and build the draw list without moving time on
-        renderer.Render(_app.Draw(), _app.ClearColor(), Width, Height);
-        const bool ok = Platform::PngWriter::Write(renderer.ReadFrame(), path.string());
-        std::cout << (ok ? "wrote " : "FAILED ") << path.string() << "\n";
-        return ok;
+        return camera.Write(_app.Draw(), _app.ClearColor(), Width, Height, path);
     }
 
 private:
@@ -140,7 +135,7 @@ std::string FileTag(const std::string& name) {
     return out;
 }
 
-bool SnapStrikes(Platform::GlRenderer& renderer, const SpriteSet& sprites, const Theme& theme,
+bool SnapStrikes(SnapshotCamera& camera, const SpriteSet& sprites, const Theme& theme,
                  const std::filesystem::path& out) {
     bool ok = true;
     for (int s = 0; s < StrikeStyles::Count; ++s) {
@@ -154,7 +149,7 @@ bool SnapStrikes(Platform::GlRenderer& renderer, const SpriteSet& sprites, const
         strike.Render(stage.Overlay(), Centers(Line({0, 7}, 1, 0, 8)), 14.0f, theme.Strike, style);
         strike.Render(stage.Overlay(), Centers(Line({6, 1}, -1, 1, 4)), 14.0f, theme.X, style);
         strike.Render(stage.Overlay(), Centers({{4, 5}}), 14.0f, theme.Strike, style);
-        ok &= stage.Write(renderer,
+        ok &= stage.Write(camera,
                           out / ("fx_strike_" + std::to_string(s) + "_" + FileTag(theme.Name) + ".png"));
     }
     return ok;
@@ -208,7 +203,7 @@ void PlayEffect(CaptureFx fx, CaptureFxService& service, Stage& stage, const std
     }
 }
 
-bool SnapCaptures(Platform::GlRenderer& renderer, const SpriteSet& sprites, const Theme& theme,
+bool SnapCaptures(SnapshotCamera& camera, const SpriteSet& sprites, const Theme& theme,
                   const std::filesystem::path& out) {
     // Far enough into the effect that every particle kind is on its way and the twinkles'
     // start delays have mostly run out.
@@ -224,7 +219,7 @@ bool SnapCaptures(Platform::GlRenderer& renderer, const SpriteSet& sprites, cons
         strike.Render(stage.Overlay(), Centers(cells), 14.0f, theme.X, StrikeStyle::Dissolve);
         PlayEffect(fx, service, stage, cells, theme, Frames * Delta);
         stage.Advance(Frames);
-        ok &= stage.Write(renderer,
+        ok &= stage.Write(camera,
                           out / ("fx_capture_" + std::to_string(f) + "_" + FileTag(theme.Name) + ".png"));
     }
     return ok;
@@ -239,16 +234,7 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-
-    Platform::SdlWindowOptions options;
-    options.width = Width;
-    options.height = Height;
-    options.vsync = false;
-    Platform::SdlWindow window(options);
-    Platform::GlRenderer renderer;
-    renderer.SetOutput(Platform::RenderOutput::Offscreen);
-    renderer.SetBloom(Platform::BloomSettings{});
+    SnapshotCamera camera;
 
     SpriteSet sprites;
     sprites.Fill();
@@ -256,8 +242,8 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const Theme* theme :
          {&Client::Services::Themes::All().front(), &Client::Services::Themes::All().back()}) {
-        ok &= SnapStrikes(renderer, sprites, *theme, out);
-        ok &= SnapCaptures(renderer, sprites, *theme, out);
+        ok &= SnapStrikes(camera, sprites, *theme, out);
+        ok &= SnapCaptures(camera, sprites, *theme, out);
     }
     return ok ? 0 : 1;
 }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iomanip>
@@ -44,15 +43,13 @@
 #include "core/Pos.h"
 #include "platform/app/Application.h"
 #include "platform/app/TestDriver.h"
-#include "platform/gl/GlRenderer.h"
-#include "platform/gl/PngWriter.h"
 #include "platform/random/RandomSource.h"
 #include "platform/resources/AssetLocator.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Node.h"
-#include "platform/sdl/SdlWindow.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/time/RoutineHost.h"
+#include "tools/snap/support/SnapshotCamera.h"
 
 namespace {
 
@@ -146,12 +143,9 @@ public:
         }
     }
 
-    bool Write(Platform::GlRenderer& renderer, const std::filesystem::path& path) {
+    bool Write(Tools::SnapshotCamera& camera, const std::filesystem::path& path) {
         app.Step(0.0f); // lay out and build the draw list without moving time on
-        renderer.Render(app.Draw(), app.ClearColor(), _width, _height);
-        const bool ok = Platform::PngWriter::Write(renderer.ReadFrame(), path.string());
-        std::cout << (ok ? "wrote " : "FAILED ") << path.string() << "\n";
-        return ok;
+        return camera.Write(app.Draw(), app.ClearColor(), _width, _height, path);
     }
 
     int themeIndex;
@@ -232,7 +226,7 @@ std::string FileName(const char* screen, const Orientation& orientation, const T
     return std::string("screens_") + screen + "_" + orientation.tag + "_" + theme.BgKey + ".png";
 }
 
-bool SnapOnboarding(Stage& stage, int step, Platform::GlRenderer& renderer,
+bool SnapOnboarding(Stage& stage, int step, Tools::SnapshotCamera& camera,
                     const std::filesystem::path& path) {
     Client::UI::OnboardingScreen::Actions act;
     Client::UI::OnboardingScreen onboarding(
@@ -247,10 +241,10 @@ bool SnapOnboarding(Stage& stage, int step, Platform::GlRenderer& renderer,
         stage.driver.Tap("Onboard/OBtns/Btn_Далее");
     }
     stage.Advance(30);
-    return stage.Write(renderer, path);
+    return stage.Write(camera, path);
 }
 
-bool SnapMenu(Stage& stage, Platform::GlRenderer& renderer, const std::filesystem::path& path) {
+bool SnapMenu(Stage& stage, Tools::SnapshotCamera& camera, const std::filesystem::path& path) {
     stage.prefs.SetInt(Client::UI::MenuScreen::KWinsX, 7);
     stage.prefs.SetInt(Client::UI::MenuScreen::KWinsO, 4);
     Client::UI::MenuScreen menu(*stage.kit, stage.ThemeFn(), stage.sprites, stage.reskinHooks, {},
@@ -261,10 +255,10 @@ bool SnapMenu(Stage& stage, Platform::GlRenderer& renderer, const std::filesyste
     menu.ApplyLayout(stage.landscape);
     menu.RefreshStats();
     stage.Advance(2);
-    return stage.Write(renderer, path);
+    return stage.Write(camera, path);
 }
 
-bool SnapSettings(Stage& stage, Platform::GlRenderer& renderer, const std::filesystem::path& path) {
+bool SnapSettings(Stage& stage, Tools::SnapshotCamera& camera, const std::filesystem::path& path) {
     Client::UI::SettingsScreen settings(
         *stage.kit, stage.host, stage.ThemeFn(), [&stage] { return stage.themeIndex; }, {}, stage.strike,
         stage.fx, stage.sprites, stage.reskinHooks, stage.Env());
@@ -275,10 +269,10 @@ bool SnapSettings(Stage& stage, Platform::GlRenderer& renderer, const std::files
     // A fresh miniature for the laid-out box, caught in flight.
     settings.PlayFxPreview();
     stage.Advance(9);
-    return stage.Write(renderer, path);
+    return stage.Write(camera, path);
 }
 
-bool SnapLobby(Stage& stage, Platform::GlRenderer& renderer, const std::filesystem::path& path) {
+bool SnapLobby(Stage& stage, Tools::SnapshotCamera& camera, const std::filesystem::path& path) {
     Client::UI::LobbyScreen lobby(*stage.kit, stage.ThemeFn(), stage.sprites, {}, stage.Env());
     lobby.Build(stage.app.Canvas());
     stage.Reskin({});
@@ -291,7 +285,7 @@ bool SnapLobby(Stage& stage, Platform::GlRenderer& renderer, const std::filesyst
     stage.driver.Tap("Lobby/LobbyCol/JoinRow/Input");
     stage.driver.Type("mz");
     stage.Advance(2);
-    return stage.Write(renderer, path);
+    return stage.Write(camera, path);
 }
 
 // A scripted opening that leaves X a move at (3, 3) with two ways to strike row 3: a bare
@@ -306,7 +300,7 @@ GameState ChoiceOpening() {
     return state;
 }
 
-bool SnapGame(Stage& stage, bool withChoice, Platform::GlRenderer& renderer,
+bool SnapGame(Stage& stage, bool withChoice, Tools::SnapshotCamera& camera,
               const std::filesystem::path& path) {
     GameRig rig(stage);
     GameState state = ChoiceOpening();
@@ -322,10 +316,10 @@ bool SnapGame(Stage& stage, bool withChoice, Platform::GlRenderer& renderer,
         }
     }
     stage.Advance(30);
-    return stage.Write(renderer, path);
+    return stage.Write(camera, path);
 }
 
-bool SnapResult(Stage& stage, Platform::GlRenderer& renderer, const std::filesystem::path& path) {
+bool SnapResult(Stage& stage, Tools::SnapshotCamera& camera, const std::filesystem::path& path) {
     GameRig rig(stage);
     GameState state(Player::X);
     Core::HeuristicBot x(Core::Difficulty::Medium, 3);
@@ -344,7 +338,7 @@ bool SnapResult(Stage& stage, Platform::GlRenderer& renderer, const std::filesys
                               ">" + std::to_string(state.ScoreOf(Player::O)) + "</color>";
     rig.game->ShowResultView(title, score, winner);
     stage.Advance(45);
-    return stage.Write(renderer, path);
+    return stage.Write(camera, path);
 }
 
 } // namespace
@@ -356,16 +350,7 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-
-    Platform::SdlWindowOptions options;
-    options.width = 720;
-    options.height = 1280;
-    options.vsync = false;
-    Platform::SdlWindow window(options);
-    Platform::GlRenderer renderer;
-    renderer.SetOutput(Platform::RenderOutput::Offscreen);
-    renderer.SetBloom(Platform::BloomSettings{});
+    Tools::SnapshotCamera camera;
 
     SpriteSet painted;
     painted.Fill();
@@ -383,14 +368,14 @@ int main(int argc, char** argv) {
             for (int step = 0; step < Client::UI::OnboardingScreen::StepCount; ++step) {
                 const std::string name = "onboarding" + std::to_string(step);
                 snap(name.c_str(),
-                     [&](Stage& s, const auto& path) { return SnapOnboarding(s, step, renderer, path); });
+                     [&](Stage& s, const auto& path) { return SnapOnboarding(s, step, camera, path); });
             }
-            snap("menu", [&](Stage& s, const auto& path) { return SnapMenu(s, renderer, path); });
-            snap("lobby", [&](Stage& s, const auto& path) { return SnapLobby(s, renderer, path); });
-            snap("settings", [&](Stage& s, const auto& path) { return SnapSettings(s, renderer, path); });
-            snap("game", [&](Stage& s, const auto& path) { return SnapGame(s, false, renderer, path); });
-            snap("choice", [&](Stage& s, const auto& path) { return SnapGame(s, true, renderer, path); });
-            snap("result", [&](Stage& s, const auto& path) { return SnapResult(s, renderer, path); });
+            snap("menu", [&](Stage& s, const auto& path) { return SnapMenu(s, camera, path); });
+            snap("lobby", [&](Stage& s, const auto& path) { return SnapLobby(s, camera, path); });
+            snap("settings", [&](Stage& s, const auto& path) { return SnapSettings(s, camera, path); });
+            snap("game", [&](Stage& s, const auto& path) { return SnapGame(s, false, camera, path); });
+            snap("choice", [&](Stage& s, const auto& path) { return SnapGame(s, true, camera, path); });
+            snap("result", [&](Stage& s, const auto& path) { return SnapResult(s, camera, path); });
         }
     }
     return ok ? 0 : 1;

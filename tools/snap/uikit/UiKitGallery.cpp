@@ -24,8 +24,6 @@
 #include "client/ui/UiKit.h"
 #include "platform/app/Application.h"
 #include "platform/app/TestDriver.h"
-#include "platform/gl/GlRenderer.h"
-#include "platform/gl/PngWriter.h"
 #include "platform/resources/AssetLocator.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/HorizontalLayoutGroup.h"
@@ -34,9 +32,9 @@
 #include "platform/scene/LayoutElement.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/VerticalLayoutGroup.h"
-#include "platform/sdl/SdlWindow.h"
 #include "platform/text/TextEngine.h"
 #include "platform/time/RoutineHost.h"
+#include "tools/snap/support/SnapshotCamera.h"
 
 namespace {
 
@@ -286,37 +284,25 @@ private:
     std::unique_ptr<UiKit> _kit;
 };
 
-bool WriteFrame(Platform::GlRenderer& renderer, const Gallery& gallery, const std::filesystem::path& path) {
-    renderer.Render(gallery.Frame(), gallery.ClearColor(), Width, Height);
-    if (!Platform::PngWriter::Write(renderer.ReadFrame(), path.string())) {
-        std::cerr << "could not write " << path << "\n";
-        return false;
-    }
-    std::cout << path.string() << "\n";
-    return true;
+bool WriteFrame(Tools::SnapshotCamera& camera, const Gallery& gallery, const std::filesystem::path& path) {
+    return camera.Write(gallery.Frame(), gallery.ClearColor(), Width, Height, path);
 }
 
 int Run(const std::filesystem::path& out) {
     std::filesystem::create_directories(out);
-    Platform::SdlWindowOptions options;
-    options.width = 360;
-    options.height = 640;
-    options.vsync = false;
-    Platform::SdlWindow window(options);
-    Platform::GlRenderer renderer;
-    renderer.SetOutput(Platform::RenderOutput::Offscreen);
+    Tools::SnapshotCamera camera;
 
     Gallery gallery;
     bool ok = true;
     for (std::size_t i = 0; i < Themes::Count; ++i) {
         gallery.Show(i);
-        ok = WriteFrame(renderer, gallery, out / ("uikit_" + gallery.Current().BgKey + ".png")) && ok;
+        ok = WriteFrame(camera, gallery, out / ("uikit_" + gallery.Current().BgKey + ".png")) && ok;
     }
     // One held button, to see the pressed tint and the press scale together.
     for (const std::size_t i : {std::size_t{0}, Themes::Count - 1}) {
         gallery.Show(i);
         gallery.Press("Btn_Игра по сети");
-        ok = WriteFrame(renderer, gallery, out / ("uikit_" + gallery.Current().BgKey + "_pressed.png")) && ok;
+        ok = WriteFrame(camera, gallery, out / ("uikit_" + gallery.Current().BgKey + "_pressed.png")) && ok;
         gallery.Release();
     }
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
