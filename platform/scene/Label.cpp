@@ -8,6 +8,17 @@
 
 namespace Zarvek::Platform {
 
+namespace {
+// Stores value in field when it differs; says whether it did, so a setter can react once.
+template <class T> bool Assign(T& field, T value) {
+    if (field == value) {
+        return false;
+    }
+    field = std::move(value);
+    return true;
+}
+} // namespace
+
 void Label::TextChanged() {
     _widthValid = false;
     _heightValid = false;
@@ -16,57 +27,49 @@ void Label::TextChanged() {
 }
 
 void Label::SetText(std::string text) {
-    if (_text != text) {
-        _text = std::move(text);
+    if (Assign(_text, std::move(text))) {
         TextChanged();
     }
 }
 
 void Label::SetFont(std::shared_ptr<Font> font) {
-    if (_settings.font != font) {
-        _settings.font = std::move(font);
+    if (Assign(_settings.font, std::move(font))) {
         TextChanged();
     }
 }
 
 void Label::SetFontSize(float size) {
-    if (_settings.size != size) {
-        _settings.size = size;
+    if (Assign(_settings.size, size)) {
         TextChanged();
     }
 }
 
 void Label::SetBold(bool bold) {
-    if (_settings.bold != bold) {
-        _settings.bold = bold;
+    if (Assign(_settings.bold, bold)) {
         TextChanged();
     }
 }
 
 void Label::SetAlignment(Alignment alignment) {
-    if (_settings.alignment != alignment) {
-        _settings.alignment = alignment;
+    if (Assign(_settings.alignment, alignment)) {
         _glyphsValid = false;
     }
 }
 
 void Label::SetWrap(bool wrap) {
-    if (_settings.wrap != wrap) {
-        _settings.wrap = wrap;
+    if (Assign(_settings.wrap, wrap)) {
         TextChanged();
     }
 }
 
 void Label::SetRichText(bool richText) {
-    if (_settings.richText != richText) {
-        _settings.richText = richText;
+    if (Assign(_settings.richText, richText)) {
         TextChanged();
     }
 }
 
 void Label::SetLineSpacing(float spacing) {
-    if (_settings.lineSpacing != spacing) {
-        _settings.lineSpacing = spacing;
+    if (Assign(_settings.lineSpacing, spacing)) {
         TextChanged();
     }
 }
