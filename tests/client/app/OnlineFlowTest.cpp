@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -161,9 +162,13 @@ TEST_F(OnlineFlowTest, TapsSendOneMoveOnTheirOwnTurnOnlyAndTheServersStatesRepla
     EXPECT_EQ(Alice->Game().State()->Board(), Core::Board());
     EXPECT_EQ(Bob->Game().State()->Board(), Core::Board());
 
-    // Alice's tap changes nothing by itself; the server's answer puts the piece down.
+    // Alice's tap changes nothing by itself; the server's answer puts the piece down. The
+    // server is frozen meanwhile, so its answer cannot race the check.
+    Server->Pause();
     Alice->TapCell(3, 3);
+    Idle(std::chrono::milliseconds(100));
     EXPECT_TRUE(Alice->Game().State()->Board().IsEmpty(Pos(3, 3)));
+    Server->Resume();
     ASSERT_TRUE(WaitFor([&] { return !Bob->Game().State()->Board().IsEmpty(Pos(3, 3)); }));
     ASSERT_TRUE(WaitFor([&] { return !Alice->Game().State()->Board().IsEmpty(Pos(3, 3)); }));
     EXPECT_EQ(Alice->Game().State()->Board()[Pos(3, 3)], 1);

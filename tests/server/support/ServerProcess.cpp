@@ -122,6 +122,18 @@ void ServerProcess::Kill() {
     }
 }
 
+void ServerProcess::Pause() {
+    if (_pid > 0) {
+        ::kill(_pid, SIGSTOP);
+    }
+}
+
+void ServerProcess::Resume() {
+    if (_pid > 0) {
+        ::kill(_pid, SIGCONT);
+    }
+}
+
 bool ServerProcess::IsRunning() {
     if (_pid <= 0) {
         return false;

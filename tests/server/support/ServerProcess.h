@@ -29,6 +29,10 @@ public:
     std::string Log() const;
     // Kills it at once, like a crash or a pulled cable.
     void Kill();
+    // Freezes and thaws the process (SIGSTOP / SIGCONT): while frozen nothing it would send
+    // arrives, so a test can tell what a client does on its own from what the server answers.
+    void Pause();
+    void Resume();
     // The server's resident memory in KiB, from /proc.
     long ResidentKiB() const;
 
