@@ -24,11 +24,12 @@ struct NetClient::ReceiveLoop {
 
 NetClient::NetClient() : NetClient(Platform::TlsTrust{std::string(Platform::ServerEndpoint::CaFile)}) {}
 
-NetClient::NetClient(const Platform::TlsTrust& trust) : _tls(trust.MakeContext()) {}
+NetClient::NetClient(const Platform::TlsTrust& trust)
+    : _transport(Platform::IWebSocketTransport::Create(trust)) {}
 
 NetClient::~NetClient() {
     Close();
-    _io.Stop();
+    _transport->Stop();
 }
 
 bool NetClient::Connected() const {
@@ -40,7 +41,7 @@ Platform::Future<bool> NetClient::Connect(const std::string& url) {
     Close();
     auto promise = std::make_shared<Platform::Promise<bool>>();
     Platform::Future<bool> result = promise->GetFuture();
-    std::shared_ptr<Socket> socket = Socket::Create(_io.Context(), _tls);
+    std::shared_ptr<Socket> socket = _transport->CreateSocket();
     // The completion is kept by the socket until it runs, so it holds the socket weakly.
     std::weak_ptr<Socket> weakSocket = socket;
     socket->ConnectAsync(url, [this, weakSocket, promise](std::optional<std::string> error) {

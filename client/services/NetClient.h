@@ -8,14 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include <boost/asio/ssl/context.hpp>
-
 #include "platform/net/AsyncLock.h"
 #include "platform/net/ConcurrentQueue.h"
 #include "platform/net/Event.h"
-#include "platform/net/IoThread.h"
+#include "platform/net/IWebSocketTransport.h"
 #include "platform/net/TlsTrust.h"
-#include "platform/net/WebSocketClient.h"
 #include "platform/time/Future.h"
 
 namespace Zarvek::Client::Services {
@@ -133,17 +130,16 @@ public:
     static std::string RematchText();
 
 private:
-    using Socket = Platform::WebSocketClient;
+    using Socket = Platform::IWebSocket;
 
     // The receive loop of one connection; lives in its handlers.
     struct ReceiveLoop;
     void ReceiveMessage(const std::shared_ptr<ReceiveLoop>& loop);
     void ReceivePart(const std::shared_ptr<ReceiveLoop>& loop);
 
-    // The I/O thread is declared first so that it is destroyed last: nothing below is touched
-    // by a handler once it has been stopped.
-    Platform::IoThread _io;
-    std::shared_ptr<boost::asio::ssl::context> _tls;
+    // The transport (on the desktop, the I/O thread) is declared first so that it is destroyed
+    // last: nothing below is touched by a handler once it has been stopped.
+    std::unique_ptr<Platform::IWebSocketTransport> _transport;
     Platform::ConcurrentQueue<std::string> _in;
     Platform::AsyncLock _sendLock;
 

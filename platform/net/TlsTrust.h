@@ -1,23 +1,17 @@
 #pragma once
 
-#include <memory>
 #include <string>
-
-#include <boost/asio/ssl/context.hpp>
 
 namespace Zarvek::Platform {
 
 // Which certificate authorities a secure WebSocket client trusts: always the system's trust
 // store, plus optionally one more CA file for a self-hosted server (the build setting, or a
 // test's throwaway CA). Certificates and host names are always verified; nothing here can turn
-// that off. MakeContext builds the TLS context a client shares across its connections.
+// that off. A missing or unreadable extra CA file is skipped (the system store still applies),
+// so a development CA that was never generated cannot stop the game from reaching a server
+// with a public certificate. In a browser the browser's own store decides instead.
 struct TlsTrust {
     std::string ExtraCaFile;
-
-    // A missing or unreadable extra CA file is skipped (the system store still applies), so a
-    // development CA that was never generated cannot stop the game from reaching a server
-    // with a public certificate.
-    std::shared_ptr<boost::asio::ssl::context> MakeContext() const;
 };
 
 } // namespace Zarvek::Platform

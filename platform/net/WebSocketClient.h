@@ -18,54 +18,29 @@
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include "platform/net/IWebSocket.h"
 #include "platform/net/WebSocketUrl.h"
 
 namespace Zarvek::Platform {
 
-// One secure WebSocket client connection (TLS with certificate and host-name verification,
-// SNI), driven asynchronously on an I/O thread: connect, receive a part of a message, send
-// one whole text message, abort. It plays the role a platform's WebSocket class plays for the
-// net client: a state that any thread can read, completions that run on the I/O thread, and
-// the reason the connection ended. Every call is thread-safe and returns at once. Callers keep
-// at most one receive and one send outstanding (the net client's loop and send lock do).
-class WebSocketClient : public std::enable_shared_from_this<WebSocketClient> {
+// One secure WebSocket client connection over Boost.Beast (TLS with certificate and host-name
+// verification, SNI), driven asynchronously on an I/O thread: the desktop's IWebSocket. Its
+// completions run on the I/O thread. Every call is thread-safe.
+class WebSocketClient : public IWebSocket, public std::enable_shared_from_this<WebSocketClient> {
 public:
-    // Where the connection stands. Closed: the peer closed it; Aborted: a failure or Abort.
-    enum class State { None, Connecting, Open, Closed, Aborted };
-
-    // A failure's message, or nothing on success.
-    using Completion = std::function<void(std::optional<std::string> error)>;
-
-    // What one receive brought: a part of a message, the closing frame, or a failure.
-    struct ReceiveResult {
-        std::size_t Bytes = 0;
-        bool EndOfMessage = false;
-        // The peer sent a closing frame; no bytes come with it.
-        bool IsClose = false;
-        std::optional<std::string> Error;
-    };
-    using ReceiveCompletion = std::function<void(ReceiveResult)>;
-
     // Time allowed for the TCP connect, the TLS handshake and the upgrade together.
     static constexpr std::chrono::seconds ConnectTimeout{10};
 
     static std::shared_ptr<WebSocketClient> Create(boost::asio::io_context& io,
                                                    std::shared_ptr<boost::asio::ssl::context> tls);
 
-    State GetState() const { return _state.load(); }
-    // Why the connection ended ("closed" when the peer closed it, else the failure's
-    // message); empty while it has not ended.
-    std::string CloseReason() const;
+    State GetState() const override { return _state.load(); }
+    std::string CloseReason() const override;
 
-    // Moves to Connecting at once, then to Open or, on any failure, Aborted.
-    void ConnectAsync(std::string url, Completion done);
-    // Reads the next part of the current message into buffer, which must outlive the call.
-    void ReceiveAsync(std::span<char> buffer, ReceiveCompletion done);
-    // Sends text as one complete text message; fails at once when the socket is not open.
-    void SendAsync(std::string text, Completion done);
-    // Cancels everything pending and closes the socket; the state becomes Aborted. Pending
-    // operations complete with an error.
-    void Abort();
+    void ConnectAsync(std::string url, Completion done) override;
+    void ReceiveAsync(std::span<char> buffer, ReceiveCompletion done) override;
+    void SendAsync(std::string text, Completion done) override;
+    void Abort() override;
 
 private:
     using Socket = boost::beast::websocket::stream<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
