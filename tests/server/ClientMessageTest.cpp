@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "server/ClientMessage.h"
@@ -18,6 +19,10 @@ struct ReadCase {
     int R = 0;
     int C = 0;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class ClientMessageRead : public ::testing::TestWithParam<ReadCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -36,6 +37,10 @@ struct NormalizeCase {
     const char* Typed;
     const char* Expected;
 };
+
+void PrintTo(const NormalizeCase& c, std::ostream* os) {
+    *os << '"' << c.Typed << "\" -> \"" << c.Expected << '"';
+}
 
 class RoomCodesNormalize : public ::testing::TestWithParam<NormalizeCase> {};
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "server/RoomManager.h"
 
@@ -183,6 +184,10 @@ struct RejectedMove {
     std::string Text;
     const char* Err;
 };
+
+void PrintTo(const RejectedMove& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class RoomManagerRejects : public RoomManagerTest, public ::testing::WithParamInterface<RejectedMove> {};
 

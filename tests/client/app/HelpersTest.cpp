@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "client/app/GameController.h"
@@ -15,6 +16,10 @@ struct HexCase {
     Platform::Color color;
     const char* hex;
 };
+
+void PrintTo(const HexCase& c, std::ostream* os) {
+    *os << "#" << c.hex;
+}
 
 class HexTest : public ::testing::TestWithParam<HexCase> {};
 

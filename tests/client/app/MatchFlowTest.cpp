@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -278,6 +279,10 @@ struct InterruptCase {
     Moment moment;
     Leave leave;
 };
+
+void PrintTo(const InterruptCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Leaving a move half-way, for every row of the table.
 class InterruptTest : public MatchFlowTest, public ::testing::WithParamInterface<InterruptCase> {};

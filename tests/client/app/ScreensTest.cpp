@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,10 @@ struct OrientationCase {
     int height;
     bool landscape;
 };
+
+void PrintTo(const OrientationCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height;
+}
 
 // The game screen's layout for each window of the table.
 class OrientationTest : public ScreensTest, public ::testing::WithParamInterface<OrientationCase> {};

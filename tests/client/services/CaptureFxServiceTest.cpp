@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,10 @@ struct Cut {
     float after;
     bool wholeParent;
 };
+
+void PrintTo(const Cut& c, std::ostream* os) {
+    *os << "after " << c.after << " s, " << (c.wholeParent ? "whole parent" : "particles only");
+}
 
 class CaptureFxCutShortTest : public CaptureFxServiceTest, public ::testing::WithParamInterface<Cut> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,10 @@ struct StyleCase {
     bool sparksFirst;
     int returnedBar; // index into bars, -1 for nothing
 };
+
+void PrintTo(const StyleCase& c, std::ostream* os) {
+    *os << "style " << c.style;
+}
 
 class StrikeStyleTreeTest : public StrikeRendererTest, public ::testing::WithParamInterface<StyleCase> {};
 
@@ -179,6 +184,10 @@ struct DegenerateCase {
     float barLength;
 };
 
+void PrintTo(const DegenerateCase& c, std::ostream* os) {
+    *os << c.pts.size() << " point(s), bar " << c.barLength;
+}
+
 class DegenerateStrokeTest : public StrikeRendererTest,
                              public ::testing::WithParamInterface<DegenerateCase> {};
 
@@ -217,6 +226,10 @@ struct SprayCase {
     Vector2 b;
     float thick;
 };
+
+void PrintTo(const SprayCase& c, std::ostream* os) {
+    *os << "(" << c.a.x << ", " << c.a.y << ") to (" << c.b.x << ", " << c.b.y << "), thickness " << c.thick;
+}
 
 class SprayDrawsTest : public StrikeRendererTest, public ::testing::WithParamInterface<SprayCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,10 @@ struct LayoutCase {
     float side;
     float frameY;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BoardLayoutTest : public BoardViewTest, public ::testing::WithParamInterface<LayoutCase> {};
 

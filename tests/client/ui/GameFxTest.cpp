@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,10 @@ struct FloatCase {
     Vector2 side;
 };
 
+void PrintTo(const FloatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FloatScoreSideTest : public GameFxTest, public ::testing::WithParamInterface<FloatCase> {};
 
 TEST_P(FloatScoreSideTest, SitsOnTheUpperSideOfTheLineAtSevenTenthsOfACell) {
@@ -301,6 +306,10 @@ struct CaptureCase {
     std::vector<std::pair<std::string, int>> particles;
     bool flash;
 };
+
+void PrintTo(const CaptureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlayCaptureTest : public GameFxTest, public ::testing::WithParamInterface<CaptureCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,10 @@ struct StandaloneCase {
     int height;
     bool allowed;
 };
+
+void PrintTo(const StandaloneCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Runs the standalone table on a default-sized atlas.
 class StandaloneTexture : public testing::TestWithParam<StandaloneCase> {};

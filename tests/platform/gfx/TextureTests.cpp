@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "platform/gfx/Texture.h"
@@ -16,6 +17,10 @@ struct ChangeCase {
     TexelRect expected;
     bool versionMoves;
 };
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Runs the change-tracking table.
 class TextureChanges : public testing::TestWithParam<ChangeCase> {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "platform/gfx/Texture.h"
@@ -16,6 +17,10 @@ struct WindowSize {
     int width;
     int height;
 };
+
+void PrintTo(const WindowSize& c, std::ostream* os) {
+    *os << c.width << "x" << c.height;
+}
 
 // Every drawing case runs in portrait and in landscape: the projection, the scissor and
 // the read-back all depend on the frame's size.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ struct MistypedCase {
     const char* Json;
     const char* Kind; // which reader to use on member "v"
 };
+
+void PrintTo(const MistypedCase& c, std::ostream* os) {
+    *os << c.Json << " read as " << c.Kind;
+}
 
 class JsonObjectMistyped : public ::testing::TestWithParam<MistypedCase> {};
 

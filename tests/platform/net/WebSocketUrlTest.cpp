@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/net/WebSocketUrl.h"
@@ -14,6 +15,10 @@ struct UrlCase {
     const char* Target;
     const char* HostHeader;
 };
+
+void PrintTo(const UrlCase& c, std::ostream* os) {
+    *os << c.Url;
+}
 
 class WebSocketUrlParse : public ::testing::TestWithParam<UrlCase> {};
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace Zarvek::Platform {
 namespace {
@@ -77,6 +78,10 @@ struct IntCase {
     int b;
 };
 
+void PrintTo(const IntCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RandomSourceIntRange : public testing::TestWithParam<IntCase> {};
 
 TEST_P(RandomSourceIntRange, StaysInHalfOpenRange) {
@@ -131,6 +136,10 @@ struct FloatCase {
     float a;
     float b;
 };
+
+void PrintTo(const FloatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RandomSourceFloatRange : public testing::TestWithParam<FloatCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 #include "FakeTextBackend.h"
 #include "platform/gfx/DrawList.h"
@@ -129,6 +130,10 @@ struct SliceCase {
     float cornerWidth; // width of the lower-left corner quad, in units
     float cornerHeight;
 };
+
+void PrintTo(const SliceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Runs the sliced-image table.
 class SlicedImage : public DrawWalkerTest, public testing::WithParamInterface<SliceCase> {};
@@ -388,6 +393,10 @@ struct SameTexelsCase {
     bool sliced;
     bool preserveAspect;
 };
+
+void PrintTo(const SameTexelsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Runs the same-texels table.
 class SameTexels : public AtlasWalkerTest, public testing::WithParamInterface<SameTexelsCase> {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 #include "FakeTextBackend.h"
 #include "platform/gfx/Sprite.h"
@@ -110,6 +111,10 @@ struct MainAxisCase {
     Vector2 minB, prefB, flexB;
     float expectedA, expectedB;
 };
+
+void PrintTo(const MainAxisCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Runs the main-axis table.
 class MainAxis : public Layout, public testing::WithParamInterface<MainAxisCase> {};
@@ -438,6 +443,10 @@ struct ImageCase {
     float multiplier;
     Vector2 expected;
 };
+
+void PrintTo(const ImageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Runs the image preferred-size table.
 class ImagePreferredSize : public Layout, public testing::WithParamInterface<ImageCase> {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
@@ -27,6 +28,10 @@ struct OffsetCase {
     Vector2 anchorMin, anchorMax, pivot, offsetMin, offsetMax;
     Rect expected; // in the 720 x 1280 canvas
 };
+
+void PrintTo(const OffsetCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Runs the offsets table.
 class RectFromOffsets : public testing::TestWithParam<OffsetCase> {};
@@ -135,6 +140,10 @@ struct ScalerCase {
     float scale;
     Vector2 canvas;
 };
+
+void PrintTo(const ScalerCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height << " window";
+}
 
 // Runs the canvas scaler table.
 class CanvasScaler : public testing::TestWithParam<ScalerCase> {};

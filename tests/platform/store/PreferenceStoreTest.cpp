@@ -16,6 +16,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace Zarvek::Platform {
 namespace {
@@ -121,6 +122,10 @@ struct ReadCase {
     const char* expectedString; // GetString(key, "default")
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PreferenceStoreReads : public PreferenceStoreTest, public testing::WithParamInterface<ReadCase> {};
 
 // Each value goes through a save and a fresh load first, so the stored type is what the
@@ -194,6 +199,10 @@ struct BadFileCase {
     const char* name;
     const char* contents;
 };
+
+void PrintTo(const BadFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PreferenceStoreBadFile : public PreferenceStoreTest, public testing::WithParamInterface<BadFileCase> {};
 

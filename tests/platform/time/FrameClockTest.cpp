@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace Zarvek::Platform {
 namespace {
@@ -16,6 +17,10 @@ struct AdvanceCase {
     float expectedUnscaled;
     float expectedScaled;
 };
+
+void PrintTo(const AdvanceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FrameClockAdvance : public testing::TestWithParam<AdvanceCase> {};
 

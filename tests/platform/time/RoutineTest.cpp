@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "platform/time/FrameClock.h"
 #include "platform/time/Future.h"
@@ -146,6 +147,10 @@ struct WaitCase {
     int expectedFrame; // 0: does not end
     int warmUpFrames = 0;
 };
+
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RoutineWaitFrames : public RoutineTest, public testing::WithParamInterface<WaitCase> {};
 
