@@ -33,8 +33,10 @@ void GameRuntime::OnFrame(float rawDeltaSeconds) {
         // The scheduler has already ended the routine that threw; the routines not resumed
         // yet run next frame, and this frame's picture is the previous one.
     }
+    _bloomChanged = false;
     if (_renderer) {
         if (const GameController* controller = _controller.Get()) {
+            _bloomChanged = !(controller->Bloom() == _renderer->Bloom());
             _renderer->SetBloom(controller->Bloom());
         }
     }

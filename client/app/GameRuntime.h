@@ -49,6 +49,7 @@ public:
     void OnInput(const Platform::InputEvent& event) override;
     void OnResize(int pixelWidth, int pixelHeight) override;
     void OnFrame(float rawDeltaSeconds) override;
+    bool FrameChanged() override { return _app.FrameChanged() || _bloomChanged; }
     const Platform::DrawList& GetDrawList() override { return _app.Draw(); }
     Platform::Color GetClearColor() override { return _app.ClearColor(); }
     void OnPausedChanged(bool paused) override { _app.SetPaused(paused); }
@@ -64,6 +65,7 @@ private:
     Platform::Application _app;
     Platform::Handle<GameController> _controller;
     Platform::GlRenderer* _renderer = nullptr;
+    bool _bloomChanged = false;
 };
 
 } // namespace Zarvek::Client::App

@@ -82,6 +82,18 @@ void Application::RunEveryFrameSteps() {
     }
 }
 
+void Application::NoteWhatChanged() {
+    // Every operand is evaluated: the snapshot must record this frame's list even when the
+    // colour or the size already says the frame changed.
+    const bool listChanged = _drawn.Update(_draw);
+    const bool sceneChanged =
+        _clearColor != _drawnClearColor || WindowWidth() != _drawnWidth || WindowHeight() != _drawnHeight;
+    _frameChanged = listChanged || sceneChanged;
+    _drawnClearColor = _clearColor;
+    _drawnWidth = WindowWidth();
+    _drawnHeight = WindowHeight();
+}
+
 void Application::Step(float rawDelta) {
     _clock.Advance(rawDelta);
     // A failure in one of the game's own phases must not cost the frame its layout, its
@@ -102,6 +114,7 @@ void Application::Step(float rawDelta) {
     _scene.SettleLayout();
     _events.Update(_clock.UnscaledDeltaTime());
     _walker.Build(_scene, _draw);
+    NoteWhatChanged();
     _scene.ReleaseDestroyed();
     if (failure) {
         std::rethrow_exception(failure);

@@ -8,6 +8,7 @@
 #include "platform/base/Color.h"
 #include "platform/base/InputEvent.h"
 #include "platform/gfx/DrawList.h"
+#include "platform/gfx/DrawListSnapshot.h"
 #include "platform/gfx/TextureAtlas.h"
 #include "platform/resources/AssetLocator.h"
 #include "platform/scene/CallbackList.h"
@@ -33,7 +34,8 @@ class TextEngineBackend;
 //   5. control tints advance and the draw list is built;
 //   6. nodes and components destroyed during the frame are freed (the safe point).
 // The SDL host feeds it window sizes, input events and raw frame times and renders Draw()
-// with ClearColor(); the test driver does the same with fixed steps.
+// with ClearColor(), but only for frames whose picture changed (FrameChanged); the test
+// driver does the same with fixed steps.
 class Application {
 public:
     using StepToken = std::uint64_t;
@@ -73,6 +75,14 @@ public:
     // One frame; rawDelta is the wall-clock time since the previous frame in seconds.
     void Step(float rawDelta);
     std::uint64_t FrameCount() const { return _clock.FrameCount(); }
+    // Whether the last Step built a picture that differs from the one before it: other
+    // quads, a texture repainted, another clear colour or window size. An unchanged screen
+    // (an idle menu, a routine that only waits) reports false, and a host may then skip
+    // drawing and presenting the frame, since the picture shown is already this one.
+    bool FrameChanged() const { return _frameChanged; }
+    // Makes the next Step report a change whatever it builds: for a host whose shown
+    // picture was lost (a window exposed again, a new renderer).
+    void InvalidateFrame() { _drawn.Reset(); }
 
     // Section: application paused / resumed (minimised, hidden, sent to the background).
     void SetPaused(bool paused);
@@ -89,6 +99,7 @@ private:
 
     void DispatchInput();
     void RunEveryFrameSteps();
+    void NoteWhatChanged();
 
     // Declaration order is destruction order in reverse: the scene (whose components may
     // host routines) goes before the scheduler, the text engine before its asset locator,
@@ -104,6 +115,12 @@ private:
     DrawWalker _walker;
     DrawList _draw;
     Color _clearColor = Color::Black();
+    // What the last changed frame showed, to tell an unchanged frame from a changed one.
+    DrawListSnapshot _drawn;
+    Color _drawnClearColor = Color::Black();
+    int _drawnWidth = 0;
+    int _drawnHeight = 0;
+    bool _frameChanged = true;
 
     std::vector<InputEvent> _queuedInput;
     std::vector<InputEvent> _dispatching;

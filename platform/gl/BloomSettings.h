@@ -16,6 +16,8 @@ struct BloomSettings {
     float scatter = 0.6f;
     // Length of the chain of half-size levels (fewer when the frame is small).
     int maxLevels = 6;
+
+    bool operator==(const BloomSettings&) const = default;
 };
 
 } // namespace Zarvek::Platform

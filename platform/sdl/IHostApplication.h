@@ -18,6 +18,9 @@ public:
     // Drawable size in pixels; called before the first frame and whenever it changes.
     virtual void OnResize(int pixelWidth, int pixelHeight) = 0;
     virtual void OnFrame(float rawDeltaSeconds) = 0;
+    // Whether the last OnFrame's picture differs from the one before it. When it does not,
+    // the host neither draws nor presents the frame: the window already shows it.
+    virtual bool FrameChanged() { return true; }
     // Valid until the next OnFrame.
     virtual const DrawList& GetDrawList() = 0;
     virtual Color GetClearColor() = 0;

@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlHost.h"
 
+#include <thread>
+
 namespace Zarvek::Platform {
 
 namespace {
@@ -7,8 +9,9 @@ namespace {
 // While paused the loop only waits for events, waking this often for the application's
 // own timers (network polling, for one).
 constexpr int PausedWaitMilliseconds = 100;
-// Without vsync (offscreen, or a driver that refuses it) the loop paces itself.
-constexpr double UnsyncedFrameSeconds = 1.0 / 60.0;
+// With a swap that waits for the display, the loop's own wait ends this much early and
+// leaves the last stretch to the swap, so the two do not beat against each other.
+constexpr std::chrono::microseconds VsyncMargin{1500};
 
 } // namespace
 
@@ -28,19 +31,31 @@ SdlHost::~SdlHost() {
 }
 
 int SdlHost::Run() {
-    while (true) {
-        const auto started = std::chrono::steady_clock::now();
-        if (!Step()) {
-            break;
-        }
-        if (!_window.HasVsync() && !IsPaused()) {
-            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
-            if (spent.count() < UnsyncedFrameSeconds) {
-                SDL_Delay(static_cast<Uint32>((UnsyncedFrameSeconds - spent.count()) * 1000.0));
-            }
+    _nextFrame = std::chrono::steady_clock::now();
+    while (Step()) {
+        if (!IsPaused()) {
+            WaitForNextFrame();
         }
     }
     return 0;
+}
+
+void SdlHost::WaitForNextFrame() {
+    // Deadlines advance by whole periods, so the rate holds at 60 however long each pass
+    // took; a pass that overran by more than a period starts the rhythm again instead of
+    // racing to catch up.
+    const auto now = std::chrono::steady_clock::now();
+    _nextFrame += FramePeriod;
+    if (_nextFrame < now - FramePeriod) {
+        _nextFrame = now;
+    }
+    auto wakeAt = _nextFrame;
+    if (_window.HasVsync() && _presentedFrames > 0) {
+        wakeAt -= VsyncMargin;
+    }
+    // A steady-clock sleep ends within a fraction of a millisecond, unlike SDL_Delay's
+    // whole milliseconds.
+    std::this_thread::sleep_until(wakeAt);
 }
 
 bool SdlHost::Step() {
@@ -63,7 +78,11 @@ bool SdlHost::Step() {
     }
     _app.OnFrame(TakeDeltaSeconds());
     if (!IsPaused()) {
-        RenderFrame();
+        if (_mustPresent || _app.FrameChanged()) {
+            RenderFrame();
+        } else {
+            ++_skippedFrames;
+        }
     }
     return true;
 }
@@ -107,6 +126,10 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
         return;
     }
     switch (event.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        _mustPresent = true;
+        break;
     case SDL_WINDOWEVENT_MINIMIZED:
         SetPauseFlag(_minimised, true);
         break;
@@ -132,6 +155,7 @@ void SdlHost::SetPauseFlag(bool& flag, bool value) {
     const bool wasPaused = IsPaused();
     flag = value;
     if (IsPaused() != wasPaused) {
+        _mustPresent = true;
         _app.OnPausedChanged(IsPaused());
     }
 }
@@ -142,6 +166,7 @@ void SdlHost::CheckResize() {
         return;
     }
     _lastDrawable = drawable;
+    _mustPresent = true;
     _app.OnResize(drawable.width, drawable.height);
 }
 
@@ -160,6 +185,8 @@ void SdlHost::RenderFrame() {
     const DrawList& list = _app.GetDrawList();
     _renderer->Render(list, _app.GetClearColor(), _lastDrawable.width, _lastDrawable.height);
     _window.Swap();
+    _mustPresent = false;
+    ++_presentedFrames;
     if (!_timeToFirstFrame) {
         _timeToFirstFrame = std::chrono::steady_clock::now() - _created;
     }

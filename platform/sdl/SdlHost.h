@@ -15,7 +15,10 @@ namespace Zarvek::Platform {
 
 // The desktop frame loop: owns the window, its GL context and the renderer, and runs
 // OS events -> IHostApplication::OnInput -> OnFrame -> render -> swap until the window
-// closes. Minimising, hiding or the system's background event pauses the application
+// closes. A frame whose picture did not change is neither drawn nor presented. Run() paces
+// itself to 60 frames a second from the measured time of each pass, whether or not the
+// driver's buffer swap waits for the display (offscreen and some drivers never do).
+// Minimising, hiding or the system's background event pauses the application
 // (rendering stops, the loop idles); closing calls OnQuit once and ends the loop. Under
 // SDL's offscreen driver the renderer draws into its own framebuffer, so tests and the
 // snapshot tool can step it frame by frame and read the frame back.
@@ -40,6 +43,12 @@ public:
     bool IsPaused() const { return _minimised || _hidden || _background; }
     // From the host's construction to the end of the first presented frame.
     std::optional<std::chrono::duration<double>> TimeToFirstFrame() const { return _timeToFirstFrame; }
+    // Frames drawn and presented, and passes of the loop that had nothing new to show.
+    std::uint64_t PresentedFrames() const { return _presentedFrames; }
+    std::uint64_t SkippedFrames() const { return _skippedFrames; }
+
+    // The loop's frame period.
+    static constexpr std::chrono::nanoseconds FramePeriod{16'666'667};
 
 private:
     void PumpEvents();
@@ -48,6 +57,7 @@ private:
     void CheckResize();
     void SyncTextInput();
     void RenderFrame();
+    void WaitForNextFrame();
     float TakeDeltaSeconds();
 
     std::chrono::steady_clock::time_point _created;
@@ -60,6 +70,12 @@ private:
     PixelSize _lastDrawable;
     std::uint64_t _lastCounter = 0;
     std::optional<std::chrono::duration<double>> _timeToFirstFrame;
+    std::chrono::steady_clock::time_point _nextFrame;
+    std::uint64_t _presentedFrames = 0;
+    std::uint64_t _skippedFrames = 0;
+    // The window's picture was lost or never drawn (first frame, exposed, resized, back
+    // from a pause): the next frame is presented whatever the application says.
+    bool _mustPresent = true;
     bool _minimised = false;
     bool _hidden = false;
     bool _background = false;

@@ -29,14 +29,18 @@ public:
         calls.push_back("frame");
         deltas.push_back(dt);
     }
+    bool FrameChanged() override { return changed; }
     const DrawList& GetDrawList() override { return _list; }
-    Color GetClearColor() override { return Color{0.2f, 0.0f, 0.4f}; }
+    Color GetClearColor() override { return clear; }
     void OnPausedChanged(bool paused) override { calls.push_back(paused ? "paused" : "resumed"); }
     void OnQuit() override { calls.push_back("quit"); }
 
     std::vector<std::string> calls;
     std::vector<InputEvent> inputs;
     std::vector<float> deltas;
+    // What the next frames report and draw.
+    bool changed = true;
+    Color clear{0.2f, 0.0f, 0.4f};
 
 private:
     DrawList _list;
@@ -156,6 +160,42 @@ TEST_F(SdlHostTest, MinimiseAndBackgroundPauseOnceAndResumeWhenAllAreOver) {
     EXPECT_EQ(pauses, (std::vector<std::string>{"paused", "resumed"}));
     EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "frame"), 5)
         << "frames keep running while paused";
+}
+
+// The clear colour changes behind the host's back while the app says nothing changed: what
+// the window holds shows whether the host drew and presented.
+TEST_F(SdlHostTest, UnchangedFramesAreNeitherDrawnNorPresentedUntilThePictureIsLost) {
+    SdlHost host(app, Options());
+    host.Step();
+    ASSERT_EQ(host.PresentedFrames(), 1u);
+    app.changed = false;
+    app.clear = Color{1.0f, 0.0f, 0.0f};
+    host.Step();
+    host.Step();
+    EXPECT_EQ(host.PresentedFrames(), 1u);
+    EXPECT_EQ(host.SkippedFrames(), 2u);
+    EXPECT_EQ(host.Renderer().ReadFrame().At(200, 300), (Color32{51, 0, 102, 255}));
+    EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "frame"), 3) << "the frames still run";
+
+    app.changed = true;
+    host.Step();
+    EXPECT_EQ(host.PresentedFrames(), 2u);
+    EXPECT_EQ(host.Renderer().ReadFrame().At(200, 300), (Color32{255, 0, 0, 255}));
+
+    // An exposed window or the end of a pause has lost its picture: it is drawn again
+    // although the app reports no change.
+    app.changed = false;
+    app.clear = Color{0.0f, 0.0f, 1.0f};
+    PushWindowEvent(host, SDL_WINDOWEVENT_EXPOSED);
+    host.Step();
+    EXPECT_EQ(host.Renderer().ReadFrame().At(200, 300), (Color32{0, 0, 255, 255}));
+    PushWindowEvent(host, SDL_WINDOWEVENT_MINIMIZED);
+    host.Step();
+    app.clear = Color{0.0f, 1.0f, 0.0f};
+    PushWindowEvent(host, SDL_WINDOWEVENT_RESTORED);
+    host.Step();
+    EXPECT_EQ(host.Renderer().ReadFrame().At(200, 300), (Color32{0, 255, 0, 255}));
+    EXPECT_EQ(host.PresentedFrames(), 4u);
 }
 
 TEST_F(SdlHostTest, CloseCallsOnQuitOnceAndEndsTheLoop) {
