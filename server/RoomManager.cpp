@@ -19,6 +19,7 @@ constexpr std::string_view ErrNotYourTurn = "Сейчас ход соперни�
 constexpr std::string_view ErrOffBoard = "Такой клетки нет";
 constexpr std::string_view ErrOccupied = "Клетка занята";
 constexpr std::string_view ErrNoOpponent = "Соперника пока нет";
+constexpr std::string_view ErrOutdated = "Обновите игру";
 
 // Random draws before a free code is searched for in order; with the room cap far below
 // the number of codes, a draw almost always succeeds at once.
@@ -77,6 +78,14 @@ Outcome RoomManager::Handle(ConnectionId from, const std::optional<ClientMessage
     case ClientMessage::Kind::Rematch:
         Rematch(from, out);
         break;
+    case ClientMessage::Kind::Hello:
+        Hello(from, message->Version, out);
+        break;
+    case ClientMessage::Kind::Ping:
+        out.Send(from, ServerMessage::Pong());
+        break;
+    case ClientMessage::Kind::Resume:
+    case ClientMessage::Kind::Leave:
     case ClientMessage::Kind::Other:
         // Unknown types are ignored, so newer clients can talk to this server.
         break;
@@ -224,6 +233,15 @@ void RoomManager::Rematch(ConnectionId from, Outcome& out) {
         Err(from, ErrNoOpponent, out);
         break;
     }
+}
+
+void RoomManager::Hello(ConnectionId from, std::int32_t version, Outcome& out) {
+    if (version < ServerMessage::MinProtocol) {
+        Err(from, ErrOutdated, out);
+        return;
+    }
+    _members[from].Extended = version >= ServerMessage::Protocol;
+    out.Send(from, ServerMessage::Hello());
 }
 
 void RoomManager::SendStart(const Room& room, Outcome& out) {

@@ -48,6 +48,8 @@ private:
     struct Member {
         std::string RoomCode;
         std::int32_t FailedJoins = 0;
+        // Said hello with a version that has the extensions: gets the new message types.
+        bool Extended = false;
     };
 
     void Create(ConnectionId from, Outcome& out);
@@ -55,6 +57,7 @@ private:
     void FailJoin(ConnectionId from, std::string_view reason, Outcome& out);
     void Move(ConnectionId from, std::int32_t r, std::int32_t c, Outcome& out);
     void Rematch(ConnectionId from, Outcome& out);
+    void Hello(ConnectionId from, std::int32_t version, Outcome& out);
 
     Room* MutableRoomOf(ConnectionId who);
     std::string FreshCode();

@@ -82,4 +82,12 @@ std::string ServerMessage::Left() {
     return "{\"t\":\"left\"}";
 }
 
+std::string ServerMessage::Hello() {
+    return Platform::JsonWriter::Compact({{"t", "hello"}, {"v", Protocol}, {"min", MinProtocol}});
+}
+
+std::string ServerMessage::Pong() {
+    return "{\"t\":\"pong\"}";
+}
+
 } // namespace Zarvek::Server

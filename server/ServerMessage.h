@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,11 +14,17 @@ namespace Zarvek::Server {
 // whole board, the side to move, both scores, the end flag and the winner ("X", "O", or empty
 // while playing and after a draw).
 struct ServerMessage {
+    // The protocol version this server speaks, and the oldest client version it still serves.
+    static constexpr std::int32_t Protocol = 2;
+    static constexpr std::int32_t MinProtocol = 1;
+
     static std::string Created(std::string_view code, Core::Player you);
     static std::string Start(Core::Player you, const Core::GameState& state);
     static std::string State(const Core::GameState& state);
     static std::string Err(std::string_view text);
     static std::string Left();
+    static std::string Hello();
+    static std::string Pong();
 
     // "X" or "O".
     static std::string_view SideName(Core::Player side);

@@ -109,4 +109,25 @@ std::optional<JsonObject> JsonObject::Object(std::string_view key) {
     return JsonObject(*m);
 }
 
+std::optional<std::vector<JsonObject>> JsonObject::ObjectArray(std::string_view key) {
+    const nlohmann::json* m = Member(key);
+    if (m == nullptr) {
+        return std::nullopt;
+    }
+    if (!m->is_array()) {
+        _typesMatched = false;
+        return std::nullopt;
+    }
+    std::vector<JsonObject> objects;
+    objects.reserve(m->size());
+    for (const nlohmann::json& element : *m) {
+        if (!element.is_object()) {
+            _typesMatched = false;
+            return std::nullopt;
+        }
+        objects.push_back(JsonObject(element));
+    }
+    return objects;
+}
+
 } // namespace Zarvek::Platform

@@ -29,6 +29,10 @@ public:
     bool Bool(std::string_view key);
     std::optional<std::vector<std::int32_t>> IntArray(std::string_view key);
     std::optional<JsonObject> Object(std::string_view key);
+    // An array whose every element is an object; anything else in it marks the object mistyped.
+    std::optional<std::vector<JsonObject>> ObjectArray(std::string_view key);
+    // Whether key is present with a value other than null (for members whose absence matters).
+    bool Has(std::string_view key) const { return Member(key) != nullptr; }
 
     // False once any member read so far had the wrong type (nested objects report their own).
     bool TypesMatched() const { return _typesMatched; }

@@ -214,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RejectedMove{"OutOfTurn", Alice, R"({"t":"move","r":1,"c":1})", "Сейчас ход соперника"},
         RejectedMove{"Occupied", Bob, R"({"t":"move","r":0,"c":0})", "Клетка занята"},
-        RejectedMove{"MissingCellIsZeroZero", Bob, R"({"t":"move"})", "Клетка занята"},
+        RejectedMove{"MissingCellIsMalformed", Bob, R"({"t":"move"})", "Некорректное сообщение"},
+        RejectedMove{"MissingColumnIsMalformed", Bob, R"({"t":"move","r":7})", "Некорректное сообщение"},
         RejectedMove{"RowEight", Bob, R"({"t":"move","r":8,"c":0})", "Такой клетки нет"},
         RejectedMove{"ColumnEight", Bob, R"({"t":"move","r":0,"c":8})", "Такой клетки нет"},
         RejectedMove{"NegativeRow", Bob, R"({"t":"move","r":-1,"c":3})", "Такой клетки нет"},
@@ -230,6 +231,24 @@ TEST_F(RoomManagerTest, MovesOutsideAGameAreRefused) {
     Create(Alice);
     Move(Alice, 0, 0);
     EXPECT_EQ(ErrTo(Alice), "Соперника пока нет");
+}
+
+TEST_F(RoomManagerTest, HelloIsAnsweredWithTheVersionsAndAnOutdatedClientIsToldToUpdate) {
+    struct Case {
+        std::string Text;
+        json Answer;
+    };
+    const std::vector<Case> cases = {
+        {R"({"t":"hello","v":2})", json{{"t", "hello"}, {"v", 2}, {"min", 1}}},
+        {R"({"t":"hello","v":7})", json{{"t", "hello"}, {"v", 2}, {"min", 1}}},
+        {R"({"t":"hello","v":0})", json{{"t", "err"}, {"m", "Обновите игру"}}},
+        {R"({"t":"hello"})", json{{"t", "err"}, {"m", "Обновите игру"}}},
+        {R"({"t":"ping"})", json{{"t", "pong"}}},
+    };
+    for (const Case& c : cases) {
+        Send(Alice, c.Text);
+        EXPECT_THAT(To(Alice), ElementsAre(c.Answer)) << c.Text;
+    }
 }
 
 TEST_F(RoomManagerTest, UnknownTypesAreIgnoredSilently) {

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -253,13 +255,22 @@ TEST_F(ServerRobustnessTest, HandshakesOnTheWrongPathOrInTheClearGoNowhere) {
     clear.connect(endpoint);
     silent.connect(endpoint);
     net::write(clear, net::buffer(std::string("GET /zarvek-competitive/ws HTTP/1.1\r\nHost: x\r\n\r\n")));
+    // True once the server has closed the socket; false when it is still open after a few
+    // seconds, so a regressed handshake timeout fails the test instead of hanging it.
     const auto readsToEnd = [](net::ip::tcp::socket& socket) {
         std::vector<char> sink(4096);
-        boost::system::error_code ec;
-        for (int i = 0; i < 100 && !ec; ++i) {
-            socket.read_some(net::buffer(sink), ec);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd p{socket.native_handle(), POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+                return false;
+            }
+            if (::recv(socket.native_handle(), sink.data(), sink.size(), 0) <= 0) {
+                return true;
+            }
         }
-        return static_cast<bool>(ec);
     };
     EXPECT_TRUE(readsToEnd(clear));
     EXPECT_TRUE(readsToEnd(silent)) << "the handshake timeout closes it";
