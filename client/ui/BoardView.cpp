@@ -150,7 +150,12 @@ void BoardView::SetReserves(float top, float bottom) {
 }
 
 void BoardView::SetLandscapeReserve(float side) {
-    _landscapeSide = side;
+    SetLandscapeSides(side, side);
+}
+
+void BoardView::SetLandscapeSides(float left, float right) {
+    _landscapeLeft = left;
+    _landscapeRight = right;
     Layout();
 }
 
@@ -173,10 +178,11 @@ void BoardView::Layout() {
     }
 
     const Vector2 size = canvas->Size();
-    const float side = _landscape ? _landscapeSide : SidePad;
+    const float left = _landscape ? _landscapeLeft : SidePad;
+    const float right = _landscape ? _landscapeRight : SidePad;
     const float top = _landscape ? LandscapeTopBottom : _topReserve;
     const float bottom = _landscape ? LandscapeTopBottom : _bottomReserve;
-    const float w = size.x - 2.0f * side;
+    const float w = size.x - left - right;
     const float h = size.y - top - bottom;
     // No room at all (a minimised or half-built window): keep what was there.
     if (w <= 1.0f || h <= 1.0f) {
@@ -194,9 +200,12 @@ void BoardView::Layout() {
     frame->SetSizeDelta({Content() + FrameMargin, Content() + FrameMargin});
     ApplyCellGeometry();
 
-    _live->frameBase = {0.0f, (bottom - top) / 2.0f};
+    _live->frameBase = {(left - right) / 2.0f, (bottom - top) / 2.0f};
     frame->SetAnchoredPosition(_live->frameBase);
     ClearOverlay();
+    if (_onRelaid) {
+        _onRelaid();
+    }
 }
 
 void BoardView::ApplyCellGeometry() {

@@ -71,8 +71,13 @@ public:
 
     void SetReserves(float top, float bottom);
     void SetLandscapeReserve(float side);
+    // Landscape room kept free left and right of the board, each side on its own.
+    void SetLandscapeSides(float left, float right);
     void SetLandscape(bool landscape);
+    // Places the board for the canvas and the reserves. Every layout empties the overlay,
+    // so it ends with the relaid callback, which draws back what must stay on the board.
     void Layout();
+    void SetOnRelaid(std::function<void()> relaid) { _onRelaid = std::move(relaid); }
 
     // Paints every mark and halo from the state's board.
     void RenderState(const Core::GameState& state);
@@ -122,7 +127,9 @@ private:
 
     float _topReserve = 260.0f;
     float _bottomReserve = 140.0f;
-    float _landscapeSide = 290.0f;
+    float _landscapeLeft = 290.0f;
+    float _landscapeRight = 290.0f;
+    std::function<void()> _onRelaid;
     Platform::Handle<Platform::Node> _canvas;
     ThemeGetter _theme;
     SpritePtr _round;

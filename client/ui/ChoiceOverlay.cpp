@@ -249,8 +249,10 @@ void ChoiceOverlay::BuildOptionPlate(Node& parent, int index, const Core::Captur
     auto& button = plate.AddComponent<Platform::Button>();
     button.SetTargetGraphic(&image);
     Platform::ColorTints tints;
-    tints.highlighted = Color::LerpUnclamped(theme.Surface, theme.Accent, 0.08f);
-    tints.pressed = Color::LerpUnclamped(theme.Surface, theme.Accent, 0.30f);
+    tints.highlighted =
+        UiKit::TintTowards(theme.Surface, Color::LerpUnclamped(theme.Surface, theme.Accent, 0.08f));
+    tints.pressed =
+        UiKit::TintTowards(theme.Surface, Color::LerpUnclamped(theme.Surface, theme.Accent, 0.30f));
     tints.fadeDuration = 0.08f;
     button.SetColors(tints);
     button.OnClick().Add([] {

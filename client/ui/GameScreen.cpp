@@ -127,14 +127,10 @@ Node& GameScreen::Build(Node& root) {
     Node& panel = bg.GetNode();
     UiKit::Stretch(panel, 0.0f, 0.0f, 0.0f, 0.0f);
     _panel = panel;
-    // The board follows every size change of the screen; the controller then redraws what
-    // the re-layout wiped off it.
+    // The board follows every size change of the screen.
     panel.AddComponent<RectResizeRelay>().onChange = [this] {
         if (_bv) {
             _bv->Layout();
-        }
-        if (_act.Resize) {
-            _act.Resize();
         }
     };
 
@@ -149,6 +145,13 @@ Node& GameScreen::Build(Node& root) {
         },
         _platform.Host, _platform.Random);
     _bv->Build(panel);
+    // Whatever re-laid the board out (a resize, a turn of the screen, a new reserve), the
+    // controller draws back what the layout wiped off it.
+    _bv->SetOnRelaid([this] {
+        if (_act.Resize) {
+            _act.Resize();
+        }
+    });
     _bv->SetLandscapeReserve(LandscapeHudCol);
     _bv->SetReserves(PortraitTopReserve, PortraitBottomReserve);
 

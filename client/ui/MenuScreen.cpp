@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "client/services/AudioManager.h"
 #include "client/ui/PieceSprite.h"
@@ -191,19 +192,30 @@ void MenuScreen::BuildActions(Node& panel) {
 
 void MenuScreen::MarkRecommended(Platform::Button& button) {
     Node& node = button.GetNode();
+    // The kit's rim has the same offsets and, added first, lies above any later outline:
+    // the highlight takes its place instead of hiding under it.
+    std::vector<Platform::Outline*> kitRims;
+    node.GetComponents(kitRims);
+    for (Platform::Outline* kitRim : kitRims) {
+        kitRim->SetEnabled(false);
+    }
     auto& rim = node.AddComponent<Platform::Outline>();
     rim.SetUseGraphicAlpha(false);
     rim.SetEffectDistance({2.0f, 2.0f});
     // Registered after the kit's own repaint of this button, so on every theme change it
-    // runs later and the highlight survives.
+    // runs later and the highlight survives, hover and press tints included.
     auto paint = [theme = _theme, fill = Handle<Platform::Image>(node.GetComponent<Platform::Image>()),
-                  outline = Handle<Platform::Outline>(&rim)] {
+                  outline = Handle<Platform::Outline>(&rim), control = Handle<Platform::Button>(&button)] {
         const Services::Theme t = theme();
+        const Color highlight = Color::LerpUnclamped(t.Surface2, t.Accent, 0.3f);
         if (auto* image = fill.Get()) {
-            image->SetColor(Color::LerpUnclamped(t.Surface2, t.Accent, 0.3f));
+            image->SetColor(highlight);
         }
         if (auto* o = outline.Get()) {
             o->SetEffectColor(t.Accent.WithAlpha(0.95f));
+        }
+        if (auto* b = control.Get()) {
+            UiKit::SetSecondaryTints(*b, highlight);
         }
     };
     paint();

@@ -34,6 +34,10 @@ constexpr float CellGap = 8.0f;
 constexpr float FrameBorder = 22.0f;
 constexpr float PictureY = -10.0f;
 constexpr float ScoreShift = -33.0f;
+// The progress dots: the current one large in Accent, the others small and faded.
+constexpr float DotSize = 12.0f;
+constexpr float CurrentDotSize = 22.0f;
+constexpr float OtherDotAlpha = 0.4f;
 
 // Where the screen's elements sit in one orientation: the button row and the heights of
 // the title, the picture, the text and the dots.
@@ -100,12 +104,12 @@ Node& OnboardingScreen::Build(Node& root) {
     _text = text;
 
     Node& dots = _ui.NewRect("Dots", panel);
-    RectPlacement::At({0.5f, 0.33f}, {0.5f, 0.5f}, {300.0f, 20.0f}, {0.0f, 0.0f}).ApplyTo(dots);
+    RectPlacement::At({0.5f, 0.33f}, {0.5f, 0.5f}, {300.0f, CurrentDotSize}, {0.0f, 0.0f}).ApplyTo(dots);
     auto& dotRow = dots.AddComponent<Platform::HorizontalLayoutGroup>();
     dotRow.SetSpacing(12.0f);
     dotRow.SetChildAlignment(Alignment::MiddleCenter);
     for (int i = 0; i < StepCount; ++i) {
-        _ui.AddIcon(dots, _disc, theme.Mut, 12.0f);
+        _ui.AddIcon(dots, _disc, theme.Mut, DotSize);
     }
     _dots = dots;
 
@@ -180,7 +184,12 @@ void OnboardingScreen::RenderStep() {
     if (Node* dots = _dots.Get()) {
         for (std::size_t i = 0; i < dots->ChildCount(); ++i) {
             if (auto* dot = dots->Child(i).GetComponent<Platform::Image>()) {
-                dot->SetColor(i == step ? theme.Accent : theme.Mut);
+                // In some palettes Accent and Mut are near neighbours: the current dot
+                // is also larger and the others recede.
+                const bool current = i == step;
+                dot->SetColor(current ? theme.Accent : theme.Mut.WithAlpha(OtherDotAlpha));
+                const float side = current ? CurrentDotSize : DotSize;
+                dots->Child(i).SetSizeDelta({side, side});
             }
         }
     }

@@ -14,6 +14,7 @@
 #include "client/ui/PieceSprite.h"
 #include "client/ui/PressScale.h"
 #include "client/ui/RectPlacement.h"
+#include "client/ui/RectResizeRelay.h"
 #include "client/ui/TextCase.h"
 #include "client/ui/ThemeRole.h"
 #include "client/ui/Themed.h"
@@ -312,6 +313,15 @@ void SettingsScreen::BuildFxRow(Node& parent) {
     Node* box = row.FindChild("FxPrev");
     // Particles fly past the box's edges; the box keeps them inside.
     box->AddComponent<Platform::Clip>();
+    // The miniature spreads its marks over the box's width: when a layout changes that width
+    // (a turn of the screen, the first layout after the screen is shown) it plays again at
+    // once instead of staying clipped until the loop's next round.
+    box->AddComponent<RectResizeRelay>().onChange = [this] {
+        Node* panel = _panel.Get();
+        if (panel && panel->IsActiveInHierarchy()) {
+            PlayFxPreview();
+        }
+    };
     _fxPreview = box;
     _fxNameText = row.FindChild("FN")->GetComponent<Platform::Label>();
     RefreshFxName();

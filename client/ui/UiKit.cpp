@@ -59,10 +59,11 @@ Color TowardsOne(Color c, float k) {
     return Color::LerpUnclamped(c, Color::White(), k);
 }
 
-void SetTints(Platform::Button& button, Color highlighted, Color pressed) {
+// Hovered and pressed, the button shows these colours instead of its fill.
+void SetTints(Platform::Button& button, Color fill, Color highlighted, Color pressed) {
     Platform::ColorTints tints = button.Colors();
-    tints.highlighted = highlighted;
-    tints.pressed = pressed;
+    tints.highlighted = UiKit::TintTowards(fill, highlighted);
+    tints.pressed = UiKit::TintTowards(fill, pressed);
     tints.selected = Color::White();
     button.SetColors(tints);
 }
@@ -158,6 +159,18 @@ Color UiKit::SecondaryFill(const Theme& theme) {
     return Color::LerpUnclamped(theme.Surface2, theme.Surface, 0.30f);
 }
 
+Color UiKit::TintTowards(Color fill, Color target) {
+    constexpr float Nothing = 1e-4f;
+    const auto ratio = [](float from, float to) { return from > Nothing ? to / from : 1.0f; };
+    return Color{ratio(fill.r, target.r), ratio(fill.g, target.g), ratio(fill.b, target.b),
+                 ratio(fill.a, target.a)};
+}
+
+void UiKit::SetSecondaryTints(Platform::Button& button, Color fill) {
+    const Color pressed{fill.r * 0.88f, fill.g * 0.88f, fill.b * 0.88f, fill.a + (1.0f - fill.a) * 0.12f};
+    SetTints(button, fill, TowardsOne(fill, 0.12f), pressed);
+}
+
 void UiKit::PaintThemedShadow(Platform::Shadow* sh, const Theme& t, float aDark, float aLight, float dDark,
                               float dLight) {
     if (!sh) {
@@ -237,7 +250,7 @@ void UiKit::PrimaryLook(Platform::Button& button, Platform::Image& image, Platfo
             return;
         }
         const Theme t = theme();
-        SetTints(*b, Color::LerpUnclamped(t.Accent, Color::White(), 0.14f),
+        SetTints(*b, t.Accent, Color::LerpUnclamped(t.Accent, Color::White(), 0.14f),
                  Color::LerpUnclamped(t.Accent, Color::Black(), 0.12f));
     };
     _reskinHooks->Add(std::move(paintColours), OwnerOf(button));
@@ -261,7 +274,7 @@ void UiKit::TertiaryLook(Platform::Button& button, Platform::Image& image, Platf
             o->SetEffectColor(t.Mut.WithAlpha(0.6f));
         }
         if (auto* b = control.Get()) {
-            SetTints(*b, Color::LerpUnclamped(t.Surface, t.Accent, 0.10f),
+            SetTints(*b, t.Surface, Color::LerpUnclamped(t.Surface, t.Accent, 0.10f),
                      Color::LerpUnclamped(t.Surface, t.Accent, 0.22f));
         }
     };
@@ -288,9 +301,7 @@ void UiKit::SecondaryLook(Platform::Button& button, Platform::Image& image, Plat
             o->SetEffectColor(t.Rim(dark ? 0.85f : 0.5f));
         }
         if (auto* b = control.Get()) {
-            const Color pressed{base.r * 0.88f, base.g * 0.88f, base.b * 0.88f,
-                                base.a + (1.0f - base.a) * 0.12f};
-            SetTints(*b, TowardsOne(base, 0.12f), pressed);
+            SetSecondaryTints(*b, base);
         }
     };
     paint();

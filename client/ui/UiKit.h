@@ -79,6 +79,13 @@ public:
     // 30 % towards Surface on a light one.
     Platform::Color SecondaryFill() const { return SecondaryFill(T()); }
     static Platform::Color SecondaryFill(const Services::Theme& theme);
+    // The state tint that makes a graphic of colour `fill` show `target`: the platform
+    // multiplies a control's tint with its colour, so each channel is target / fill (1 where
+    // the fill has nothing to scale).
+    static Platform::Color TintTowards(Platform::Color fill, Platform::Color target);
+    // The hover and press tints of a secondary button of this fill: a little lighter, each
+    // channel 12 % nearer to 1, and a little darker, 0.88 of the fill.
+    static void SetSecondaryTints(Platform::Button& button, Platform::Color fill);
     // Black at alpha aDark..aLight and a downward offset dDark..dLight, picked by how light
     // the background is. A null shadow is ignored (its node may be gone).
     static void PaintThemedShadow(Platform::Shadow* sh, const Services::Theme& t, float aDark, float aLight,

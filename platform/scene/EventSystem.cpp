@@ -123,9 +123,25 @@ void EventSystem::SetFocusedField(InputField* field) {
 }
 
 void EventSystem::Update(float unscaledDelta) {
+    RefreshMouseHover();
     for (Selectable* selectable : _scene.ActiveSelectables()) {
         selectable->UpdateTint(unscaledDelta);
     }
+}
+
+void EventSystem::RefreshMouseHover() {
+    PointerState* mouse = FindPointer(0);
+    // A held button keeps what it pressed until the release decides on the click.
+    if (!mouse || mouse->pressed) {
+        return;
+    }
+    mouse->position = WindowToCanvas(mouse->windowPosition);
+    // A control switched off with its screen has forgotten the hover already; coming back
+    // under the pointer it must hear the enter again.
+    if (Node* hovered = mouse->hovered.Get(); hovered && !hovered->IsActiveInHierarchy()) {
+        mouse->hovered.Reset();
+    }
+    UpdateHover(*mouse, HitNode(mouse->position), {});
 }
 
 // Section: hit testing.
@@ -240,6 +256,7 @@ void EventSystem::PointerDown(const InputEvent& input) {
         PointerState& state = AddPointer(id);
         const Vector2 delta = canvas - state.position;
         state.position = canvas;
+        state.windowPosition = input.position;
         UpdateHover(state, hit, delta);
     }
     // A press anywhere but on the field being edited ends the editing.
@@ -283,6 +300,7 @@ void EventSystem::PointerMove(const InputEvent& input) {
     }
     const Vector2 delta = canvas - state->position;
     state->position = canvas;
+    state->windowPosition = input.position;
     const std::int64_t id = state->id;
     UpdateHover(*state, HitNode(canvas), delta);
     state = FindPointer(id);
@@ -301,6 +319,7 @@ void EventSystem::PointerUp(const InputEvent& input) {
     }
     const Vector2 delta = canvas - state->position;
     state->position = canvas;
+    state->windowPosition = input.position;
     Node* hit = HitNode(canvas);
     UpdateHover(*state, hit, delta);
     state = FindPointer(id);

@@ -38,7 +38,9 @@ public:
     void BeginFrame();
     // Dispatches one event; handlers run before this returns.
     void Process(const InputEvent& event);
-    // Moves every active control's tint towards its state (once per frame).
+    // Moves every active control's tint towards its state (once per frame). First the
+    // mouse's hover is checked again where the mouse rests: a layout change or a screen
+    // switch may have moved the hovered control away from under a pointer that stays still.
     void Update(float unscaledDelta);
 
     // The graphic a pointer at this canvas point would hit, or null.
@@ -64,6 +66,8 @@ private:
         std::int64_t id = 0;
         bool pressed = false;
         Vector2 position;
+        // Where it is in window pixels, which a resize does not move.
+        Vector2 windowPosition;
         Vector2 pressPosition;
         Handle<Node> hovered;
         Handle<Node> upTarget;
@@ -79,6 +83,7 @@ private:
                           Vector2 parentPivot, Vector2 point) const;
     PointerEvent MakeEvent(const PointerState& state, Vector2 delta) const;
     void UpdateHover(PointerState& state, Node* hit, Vector2 delta);
+    void RefreshMouseHover();
 
     void PointerDown(const InputEvent& event);
     void PointerMove(const InputEvent& event);

@@ -1,18 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/app/AppController.h"
 #include "client/services/ThemeService.h"
 #include "client/services/Themes.h"
 #include "core/Player.h"
+#include "platform/base/InputEvent.h"
+#include "platform/gfx/DrawList.h"
 #include "platform/gl/FrameImage.h"
 #include "platform/gl/PngWriter.h"
 #include "platform/resources/AssetLocator.h"
+#include "platform/scene/Button.h"
+#include "platform/scene/EventSystem.h"
+#include "platform/scene/Graphic.h"
 #include "platform/scene/GroupFader.h"
+#include "platform/scene/Handle.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
 #include "platform/scene/Node.h"
@@ -46,6 +55,36 @@ protected:
         return colors;
     }
 
+    // The colour a person sees at a point of the window (pixels, lower-left origin): that of
+    // the last quad drawn over it, of those not (nearly) transparent.
+    Platform::Color DrawnColorAt(Vector2 pixel) const {
+        const auto vertices = App().Draw().Vertices();
+        for (std::size_t quad = vertices.size() / 4; quad-- > 0;) {
+            const Platform::DrawVertex* v = &vertices[quad * 4];
+            float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+            for (int i = 1; i < 4; ++i) {
+                x0 = std::min(x0, v[i].x);
+                x1 = std::max(x1, v[i].x);
+                y0 = std::min(y0, v[i].y);
+                y1 = std::max(y1, v[i].y);
+            }
+            if (pixel.x >= x0 && pixel.x < x1 && pixel.y >= y0 && pixel.y < y1 && v[0].a > 0.05f) {
+                return {v[0].r, v[0].g, v[0].b, v[0].a};
+            }
+        }
+        return App().ClearColor();
+    }
+
+    // Rests the mouse (not a touch) at a window point, as a desktop player's hand does.
+    void MoveMouse(Vector2 pixel) {
+        Platform::InputEvent move;
+        move.kind = Platform::InputEvent::Kind::PointerMove;
+        move.pointerId = 0;
+        move.position = pixel;
+        App().QueueInput(move);
+        Driver().AdvanceSeconds(0.25f);
+    }
+
     float FaderAlpha(const char* panel) const {
         const auto* fader = Driver().Get(panel).GetComponent<Platform::GroupFader>();
         return fader ? fader->Alpha() : 1.0f;
@@ -74,9 +113,59 @@ TEST_F(ScreensTest, TheEffectPreviewShowsNoParticlesLeftOverFromBeforeTheSetting
     Launch();
     Driver().AdvanceSeconds(1.0f);
     Driver().Tap("Gear");
-    const Platform::Node& box = Driver().Get("FxPrev");
+    // Whatever particles the box holds now belong to a play that is running: each one
+    // moves, grows, fades or is gone a few frames later.
+    Platform::Node& box = Driver().Get("FxPrev");
+    struct Seen {
+        Platform::Handle<Platform::Node> node;
+        Vector2 position;
+        Platform::Vector3 scale;
+        float alpha;
+    };
+    const auto alphaOf = [](const Platform::Node& node) {
+        const auto* image = node.GetComponent<Platform::Image>();
+        return image ? image->GetColor().a : 1.0f;
+    };
+    std::vector<Seen> particles;
     for (std::size_t i = 0; i < box.ChildCount(); ++i) {
-        EXPECT_EQ(box.Child(i).Name(), "fxbase");
+        Platform::Node& child = box.Child(i);
+        if (child.Name() != "fxbase") {
+            particles.push_back({Platform::Handle<Platform::Node>(&child), child.AnchoredPosition(),
+                                 child.LocalScale(), alphaOf(child)});
+        }
+    }
+    Driver().AdvanceFrames(3);
+    for (const Seen& seen : particles) {
+        const Platform::Node* node = seen.node.Get();
+        if (!node) {
+            continue;
+        }
+        SCOPED_TRACE(node->Name());
+        EXPECT_TRUE(node->AnchoredPosition() != seen.position || node->LocalScale() != seen.scale ||
+                    alphaOf(*node) != seen.alpha)
+            << "a particle frozen in the box";
+    }
+}
+
+// The miniature's three marks stand at -x2, 0 and x2 for the box's width; placed for an
+// older width they are clipped at the box's edges.
+TEST_F(ScreensTest, TheEffectPreviewFitsItsBoxOnFirstOpeningAndAfterEachTurn) {
+    Launch();
+    Driver().Tap("Gear");
+    for (const auto& [width, height] : {std::pair{720, 1280}, std::pair{1280, 720}, std::pair{720, 1280}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        Driver().Resize(width, height);
+        Driver().AdvanceFrames(1);
+        const Platform::Node& box = Driver().Get("FxPrev");
+        float right = 0.0f;
+        for (std::size_t i = 0; i < box.ChildCount(); ++i) {
+            if (box.Child(i).Name() == "fxbase") {
+                right = std::max(right, box.Child(i).AnchoredPosition().x);
+            }
+        }
+        const float x2 = std::max(0.5f * box.Size().x - 50.0f, 70.0f);
+        // The right mark's outer discs stand 0.7 of a 46-unit cell beside its centre.
+        EXPECT_NEAR(right, x2 + 0.7f * 46.0f, 0.01f);
     }
 }
 
@@ -156,6 +245,112 @@ TEST_F(ScreensTest, AResizeMidMatchRedrawsTheEarlierStrikesInTheirColours) {
     EXPECT_TRUE(ColorNear(bars[0], theme.PieceColor(Player::X)));
     EXPECT_TRUE(ColorNear(bars[1], theme.PieceColor(Player::O)));
     EXPECT_EQ(Game().StruckLines().size(), 2u);
+}
+
+// A turn of the window in one direction, and whether a strike's effects are still running
+// when it turns.
+struct TurnCase {
+    const char* name;
+    int fromWidth;
+    int fromHeight;
+    int toWidth;
+    int toHeight;
+    bool effectInFlight;
+};
+
+class StrikesThroughATurnTest : public ScreensTest, public ::testing::WithParamInterface<TurnCase> {};
+
+TEST_P(StrikesThroughATurnTest, EveryStrikeIsOnTheBoardAfterTheTurnAndAfterTheTurnBack) {
+    const TurnCase& param = GetParam();
+    Launch(param.fromWidth, param.fromHeight);
+    Driver().Tap("Btn_Два игрока");
+    // X strikes on row 0; O strikes on row 7 with the last move.
+    PlayCells({{0, 0}, {7, 0}, {0, 1}, {7, 1}, {0, 2}});
+    Driver().Tap("Cell_7_2");
+    if (param.effectInFlight) {
+        Driver().AdvanceSeconds(0.1f);
+        ASSERT_TRUE(Game().IsBusy());
+    } else {
+        Settle();
+    }
+    for (const auto& [width, height] :
+         {std::pair{param.toWidth, param.toHeight}, std::pair{param.fromWidth, param.fromHeight}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        Driver().Resize(width, height);
+        Settle();
+        Driver().AdvanceFrames(2);
+        ASSERT_EQ(Game().StruckLines().size(), 2u);
+        EXPECT_EQ(OverlayBarColors().size(), 2u) << "both strikes drawn, once each";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, StrikesThroughATurnTest,
+    ::testing::Values(TurnCase{"PortraitToLandscape", 405, 720, 1000, 600, false},
+                      TurnCase{"LandscapeToPortrait", 1000, 600, 405, 720, false},
+                      TurnCase{"PortraitToLandscapeMidStrike", 405, 720, 1000, 600, true},
+                      TurnCase{"LandscapeToPortraitMidStrike", 1000, 600, 405, 720, true}),
+    [](const ::testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
+
+// Section: how controls look.
+
+// Hovered, a button shows its own fill a little lighter; pressed, a little darker: the same
+// button, never one gone black.
+TEST_F(ScreensTest, HoveredAndPressedButtonsStayRecognisablyTheSameButton) {
+    Launch();
+    Driver().AdvanceSeconds(0.3f);
+    const Platform::Rect rect = Driver().CanvasRect("Btn_Лёгкий");
+    // Inside the button but clear of its caption.
+    const Vector2 spot{rect.x + 8.0f, rect.y + rect.height / 2.0f};
+    const Platform::Color normal = DrawnColorAt(spot);
+    const auto close = [](Platform::Color a, Platform::Color b) {
+        return std::abs(a.r - b.r) <= 0.15f && std::abs(a.g - b.g) <= 0.15f && std::abs(a.b - b.b) <= 0.15f;
+    };
+    const auto lighter = [](Platform::Color a, Platform::Color b) {
+        return a.r + a.g + a.b > b.r + b.g + b.b;
+    };
+
+    MoveMouse(spot);
+    const Platform::Color hovered = DrawnColorAt(spot);
+    EXPECT_TRUE(close(hovered, normal));
+    EXPECT_TRUE(lighter(hovered, normal));
+
+    MoveMouse({2.0f, 2.0f});
+    Driver().Press("Btn_Лёгкий");
+    Driver().AdvanceSeconds(0.25f);
+    const Platform::Color pressed = DrawnColorAt(spot);
+    EXPECT_TRUE(close(pressed, normal));
+    EXPECT_TRUE(lighter(normal, pressed));
+}
+
+TEST_F(ScreensTest, AHoverLeftBehindByALayoutChangeUnderAStillMouseIsCleared) {
+    Launch();
+    Driver().AdvanceSeconds(0.3f);
+    const Vector2 spot = Driver().VisibleCentre("Btn_Лёгкий");
+    MoveMouse(spot);
+    const auto* button = Driver().Get("Btn_Лёгкий").GetComponent<Platform::Button>();
+    ASSERT_EQ(button->CurrentState(), Platform::Selectable::State::Highlighted);
+
+    Driver().Resize(1280, 720);
+    Driver().AdvanceSeconds(0.25f);
+    const Platform::Graphic* under = App().Events().HitTest(App().Events().WindowToCanvas(spot));
+    ASSERT_TRUE(under == nullptr || !under->GetNode().IsSelfOrDescendantOf(button->GetNode()))
+        << "the layout should have moved the button away from the mouse";
+    EXPECT_NE(button->CurrentState(), Platform::Selectable::State::Highlighted);
+}
+
+// The recommended level's accent outline shows beside the button: nothing drawn over it.
+TEST_F(ScreensTest, TheRecommendedLevelShowsItsAccentOutline) {
+    for (const int index : {0, 2, 4}) {
+        StoreInt("zarvek_theme", index);
+        Launch();
+        Driver().AdvanceSeconds(0.3f);
+        const Services::Theme& theme = ThemeAt(index);
+        SCOPED_TRACE(theme.Name);
+        const Platform::Rect rect = Driver().CanvasRect("Btn_Средний");
+        const Platform::Color seen = DrawnColorAt({rect.XMax() + 1.0f, rect.y + rect.height / 2.0f});
+        EXPECT_TRUE(ColorNear(seen.WithAlpha(1.0f), theme.Accent, 0.01f));
+    }
 }
 
 // Section: theme switch.

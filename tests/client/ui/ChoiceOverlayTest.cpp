@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -220,8 +221,14 @@ TEST_F(ChoiceOverlayTest, PlatesLookLikeRaisedButtonsInTheThemesSurface) {
     EXPECT_EQ(image.GetSprite(), sprites.Round);
     const auto* button = Plate(0).GetComponent<Platform::Button>();
     EXPECT_EQ(button->TargetGraphic(), &image);
-    EXPECT_EQ(button->Colors().highlighted, Color::LerpUnclamped(t.Surface, t.Accent, 0.08f));
-    EXPECT_EQ(button->Colors().pressed, Color::LerpUnclamped(t.Surface, t.Accent, 0.3f));
+    // What shows is the tint times the fill.
+    const auto near = [](Color a, Color b) {
+        return std::abs(a.r - b.r) < 1e-4f && std::abs(a.g - b.g) < 1e-4f && std::abs(a.b - b.b) < 1e-4f &&
+               std::abs(a.a - b.a) < 1e-4f;
+    };
+    EXPECT_TRUE(
+        near(t.Surface * button->Colors().highlighted, Color::LerpUnclamped(t.Surface, t.Accent, 0.08f)));
+    EXPECT_TRUE(near(t.Surface * button->Colors().pressed, Color::LerpUnclamped(t.Surface, t.Accent, 0.3f)));
     EXPECT_EQ(button->Colors().normal, Platform::ColorTints{}.normal);
     EXPECT_FLOAT_EQ(button->Colors().fadeDuration, 0.08f);
 }

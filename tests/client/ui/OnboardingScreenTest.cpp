@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,7 +99,7 @@ TEST_F(OnboardingScreenTest, NextWalksThroughTheFiveStepsAndFinishesOnTheLast) {
         for (std::size_t d = 0; d < dots.ChildCount(); ++d) {
             const Services::Theme t = CurrentTheme();
             EXPECT_TRUE(SameColor(dots.Child(d).GetComponent<Platform::Image>()->GetColor(),
-                                  d == i ? t.Accent : t.Mut))
+                                  d == i ? t.Accent : t.Mut.WithAlpha(0.4f)))
                 << "dot " << d;
         }
         EXPECT_EQ(finishes, 0);
@@ -108,6 +109,34 @@ TEST_F(OnboardingScreenTest, NextWalksThroughTheFiveStepsAndFinishesOnTheLast) {
     EXPECT_EQ(finishes, 1);
     EXPECT_FALSE(Get("Onboard").IsActiveSelf());
     EXPECT_EQ(Reopened().GetInt(OnboardingScreen::PrefKey, 0), 1);
+}
+
+// Accent and Mut lie close together in some palettes (gold on gold, brown on brown): the
+// current dot must still stand out by its size and by how it shows against the background.
+TEST_F(OnboardingScreenTest, TheCurrentDotStandsOutInEveryTheme) {
+    for (int index = 0; index < static_cast<int>(Services::Themes::Count); ++index) {
+        Reskin(index);
+        ShowAndSettle();
+        driver.Tap("Onboard/OBtns/Btn_Далее");
+        driver.AdvanceFrames(1);
+        const Services::Theme t = CurrentTheme();
+        SCOPED_TRACE(t.Name);
+        const Node& dots = Get("Onboard/Dots");
+        // A dot's colour as it shows over the screen's background.
+        const auto shown = [&](std::size_t d) {
+            const Platform::Color c = dots.Child(d).GetComponent<Platform::Image>()->GetColor();
+            return Platform::Color::LerpUnclamped(t.Bg, c.WithAlpha(1.0f), c.a);
+        };
+        const Platform::Rect current = dots.Child(1).GetRect();
+        for (const std::size_t other : {std::size_t{0}, std::size_t{2}, std::size_t{4}}) {
+            const Platform::Rect rect = dots.Child(other).GetRect();
+            EXPECT_GE(current.width * current.height, 2.5f * rect.width * rect.height) << "dot " << other;
+            const Platform::Color a = shown(1);
+            const Platform::Color b = shown(other);
+            const float distance = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+            EXPECT_GT(distance, 0.3f) << "dot " << other;
+        }
+    }
 }
 
 TEST_F(OnboardingScreenTest, SkipFinishesAtOnceFromAnyStepAndShowStartsOver) {

@@ -129,39 +129,45 @@ TEST_F(TextButtons, PrimaryHooksWaitForTheRepaintWhileTheOthersRunAtOnce) {
     EXPECT_NE(primary.Colors(), Platform::ColorTints{});
 }
 
-TEST_F(TextButtons, TintsPerKindAsTheRepaintSetsThem) {
-    const Theme& t = ThemeOf(ThemeId::Obsidian);
-    theme = ThemeId::Obsidian;
-    const Color fill = UiKit::SecondaryFill(t);
-    struct Expected {
-        Kind What;
-        Color Highlighted;
-        Color Pressed;
-    };
-    const Expected table[] = {
-        {Kind::Primary, Color::LerpUnclamped(t.Accent, Color{1, 1, 1, 1}, 0.14f),
-         Color::LerpUnclamped(t.Accent, Color{0, 0, 0, 1}, 0.12f)},
-        {Kind::Tertiary, Color::LerpUnclamped(t.Surface, t.Accent, 0.10f),
-         Color::LerpUnclamped(t.Surface, t.Accent, 0.22f)},
-        {Kind::Secondary,
-         Color{fill.r + (1 - fill.r) * 0.12f, fill.g + (1 - fill.g) * 0.12f, fill.b + (1 - fill.b) * 0.12f,
-               1.0f},
-         Color{fill.r * 0.88f, fill.g * 0.88f, fill.b * 0.88f, 1.0f}},
-    };
-    std::vector<Platform::Button*> buttons;
-    for (const Expected& e : table) {
-        buttons.push_back(&Build(e.What, std::to_string(buttons.size())));
-    }
-    Reskin(ThemeId::Obsidian);
-    const Platform::ColorTints defaults;
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const Platform::ColorTints& tints = buttons[i]->Colors();
-        EXPECT_TRUE(ColorNear(tints.highlighted, table[i].Highlighted)) << "kind " << i;
-        EXPECT_TRUE(ColorNear(tints.pressed, table[i].Pressed)) << "kind " << i;
-        EXPECT_EQ(tints.selected, Color::White()) << "kind " << i;
-        EXPECT_EQ(tints.normal, defaults.normal) << "kind " << i;
-        EXPECT_EQ(tints.disabled, defaults.disabled) << "kind " << i;
-        EXPECT_EQ(tints.fadeDuration, defaults.fadeDuration) << "kind " << i;
+// The platform multiplies a state's tint with the fill: what shows when hovered and when
+// pressed is the fill moved a little lighter or darker, never the fill times itself.
+TEST_F(TextButtons, HoveredAndPressedButtonsShowTheirFillALittleLighterOrDarker) {
+    for (const ThemeId id : {ThemeId::Obsidian, ThemeId::Neon, ThemeId::Terracotta}) {
+        const Theme& t = ThemeOf(id);
+        SCOPED_TRACE(t.Name);
+        theme = id;
+        const Color fill = UiKit::SecondaryFill(t);
+        struct Expected {
+            Kind What;
+            Color Fill;
+            Color Highlighted;
+            Color Pressed;
+        };
+        const Expected table[] = {
+            {Kind::Primary, t.Accent, Color::LerpUnclamped(t.Accent, Color{1, 1, 1, 1}, 0.14f),
+             Color::LerpUnclamped(t.Accent, Color{0, 0, 0, 1}, 0.12f)},
+            {Kind::Tertiary, t.Surface, Color::LerpUnclamped(t.Surface, t.Accent, 0.10f),
+             Color::LerpUnclamped(t.Surface, t.Accent, 0.22f)},
+            {Kind::Secondary, fill,
+             Color{fill.r + (1 - fill.r) * 0.12f, fill.g + (1 - fill.g) * 0.12f,
+                   fill.b + (1 - fill.b) * 0.12f, 1.0f},
+             Color{fill.r * 0.88f, fill.g * 0.88f, fill.b * 0.88f, 1.0f}},
+        };
+        std::vector<Platform::Button*> buttons;
+        for (const Expected& e : table) {
+            buttons.push_back(&Build(e.What, std::to_string(buttons.size())));
+        }
+        Reskin(id);
+        const Platform::ColorTints defaults;
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            const Platform::ColorTints& tints = buttons[i]->Colors();
+            EXPECT_TRUE(ColorNear(table[i].Fill * tints.highlighted, table[i].Highlighted)) << "kind " << i;
+            EXPECT_TRUE(ColorNear(table[i].Fill * tints.pressed, table[i].Pressed)) << "kind " << i;
+            EXPECT_EQ(tints.selected, Color::White()) << "kind " << i;
+            EXPECT_EQ(tints.normal, defaults.normal) << "kind " << i;
+            EXPECT_EQ(tints.disabled, defaults.disabled) << "kind " << i;
+            EXPECT_EQ(tints.fadeDuration, defaults.fadeDuration) << "kind " << i;
+        }
     }
 }
 

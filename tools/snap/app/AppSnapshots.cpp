@@ -1,8 +1,9 @@
 // Renders the running game offscreen through its real start-up, the way a player meets it,
-// in portrait and in landscape: the onboarding of the first run, the menu, the settings, a
-// two-player match in progress (also mid-strike, with the effects in flight), the choice
-// overlay, the result card and a match against the bot while it thinks. Each orientation is a
-// fresh first run on a preference file in a temporary folder. Usage: zarvek_snap_app OUTPUT_FOLDER.
+// in portrait, in landscape and in the window shapes around and beyond them (square, 4:3 and
+// 3:4, 21:9 and 9:21): the onboarding of the first run, the menu, the settings, a two-player
+// match in progress (also mid-strike, with the effects in flight), the choice overlay, the
+// result card and a match against the bot while it thinks. Each shape is a fresh first run
+// on a preference file in a temporary folder. Usage: zarvek_snap_app OUTPUT_FOLDER.
 
 #include <unistd.h>
 
@@ -171,6 +172,18 @@ bool SnapOrientation(SnapshotCamera& camera, int width, int height, const std::f
     return ok;
 }
 
+// The two phone orientations, then the window shapes that break a layout made for them:
+// square, 4:3 on either side and the widest and tallest ratios a phone or monitor has.
+struct WindowShape {
+    int width;
+    int height;
+    const char* tag;
+};
+constexpr WindowShape Shapes[] = {
+    {720, 1280, "portrait"}, {1280, 720, "landscape"}, {800, 800, "square"}, {1024, 768, "4x3"},
+    {768, 1024, "3x4"},      {1260, 540, "21x9"},      {540, 1260, "9x21"},
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -183,8 +196,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(out);
     try {
         SnapshotCamera camera;
-        bool ok = SnapOrientation(camera, 720, 1280, out, "portrait");
-        ok &= SnapOrientation(camera, 1280, 720, out, "landscape");
+        bool ok = true;
+        for (const WindowShape& shape : Shapes) {
+            ok &= SnapOrientation(camera, shape.width, shape.height, out, shape.tag);
+        }
         return ok ? 0 : 1;
     } catch (const std::exception& error) {
         std::cerr << "zarvek_snap_app: " << error.what() << "\n";
