@@ -6,6 +6,7 @@
 #   make server  run the game server on loopback for two local windows to play online
 #   make fuzz    fuzz the server's and the client's message handling (FUZZ_SECONDS each)
 #   make deps    install the Debian packages and the font assets
+#   make web-deps the wasm toolchain and the text libraries built for it (once, into build/wasm-deps)
 
 SHELL := /bin/bash
 .DEFAULT_GOAL := run
@@ -28,7 +29,8 @@ DEB_PACKAGES := \
   libsdl2-dev libsdl2-image-dev libepoxy-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri \
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fontconfig fonts-liberation \
   libutf8proc-dev nlohmann-json3-dev libboost-dev libboost-program-options-dev libssl-dev openssl ca-certificates \
-  libpng-dev nodejs
+  libpng-dev nodejs \
+  emscripten node-acorn dpkg-dev chromium libnss3-tools
 
 RIGHTEOUS_VERSION := 0.4.1
 RIGHTEOUS_TTF := assets/fonts/Righteous-Regular.ttf
@@ -36,7 +38,7 @@ RIGHTEOUS_LICENSE := assets/fonts/Righteous-OFL.txt
 LIBERATION_DIR := /usr/share/fonts/truetype/liberation
 LIBERATION_FONTS := assets/fonts/LiberationSans-Regular.ttf assets/fonts/LiberationSans-Bold.ttf
 
-.PHONY: deps packages fonts configure build test run bench snap server fuzz format format-check clean
+.PHONY: deps packages fonts web-deps configure build test run bench snap server fuzz format format-check clean
 
 deps: packages fonts
 
@@ -53,6 +55,13 @@ assets/fonts/LiberationSans-%.ttf: | packages
 
 $(RIGHTEOUS_TTF): | packages
 	@bash tools/fetch-righteous.sh $(RIGHTEOUS_VERSION) $(RIGHTEOUS_TTF) $(RIGHTEOUS_LICENSE)
+
+# FreeType, HarfBuzz and utf8proc for wasm, built from Debian's source packages into
+# $(WASM_DEPS_PREFIX) (include/, lib/, lib/cmake/, lib/pkgconfig/); a second run does nothing.
+WASM_DEPS_DIR := build/wasm-deps
+WASM_DEPS_PREFIX := $(WASM_DEPS_DIR)/prefix
+web-deps: packages
+	@bash tools/web/build-wasm-deps.sh $(WASM_DEPS_DIR) $(JOBS)
 
 configure: deps
 	@cmake --preset $(PRESET) >/dev/null
