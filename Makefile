@@ -7,6 +7,7 @@
 #   make fuzz    fuzz the server's and the client's message handling (FUZZ_SECONDS each)
 #   make deps    install the Debian packages and the font assets
 #   make web-deps the wasm toolchain and the text libraries built for it (once, into build/wasm-deps)
+#   make web-run  serve build/web on http://localhost:8080
 
 SHELL := /bin/bash
 .DEFAULT_GOAL := run
@@ -38,7 +39,7 @@ RIGHTEOUS_LICENSE := assets/fonts/Righteous-OFL.txt
 LIBERATION_DIR := /usr/share/fonts/truetype/liberation
 LIBERATION_FONTS := assets/fonts/LiberationSans-Regular.ttf assets/fonts/LiberationSans-Bold.ttf
 
-.PHONY: deps packages fonts web-deps configure build test run bench snap server fuzz format format-check clean
+.PHONY: deps packages fonts web-deps web-test-deps web-run configure build test run bench snap server fuzz format format-check clean
 
 deps: packages fonts
 
@@ -63,13 +64,25 @@ WASM_DEPS_PREFIX := $(WASM_DEPS_DIR)/prefix
 web-deps: packages
 	@bash tools/web/build-wasm-deps.sh $(WASM_DEPS_DIR) $(JOBS)
 
+# The browser tests' Node packages (puppeteer-core drives the system's Chromium; it downloads
+# no browser), pinned by tests/web/package-lock.json.
+WEB_TEST_MODULES := tests/web/node_modules/.package-lock.json
+web-test-deps: $(WEB_TEST_MODULES)
+$(WEB_TEST_MODULES): tests/web/package.json tests/web/package-lock.json | packages
+	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+	@touch $@
+
+WEB_PORT ?= 8080
+web-run:
+	@node tools/web/serve.mjs build/web --port $(WEB_PORT)
+
 configure: deps
 	@cmake --preset $(PRESET) >/dev/null
 
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
-test: build
+test: build web-test-deps
 	@ctest --preset $(PRESET) -j $(JOBS)
 
 run: build

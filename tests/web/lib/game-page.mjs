@@ -1,0 +1,128 @@
+// One browser tab running the game, as a phone user meets it: a touch screen of a phone's
+// size and pixel ratio, taps sent as real touch events through the DevTools protocol, and
+// the page's test hooks (window.zarvek) to find where a node is drawn and what a label says.
+// Console errors and uncaught exceptions are collected so a test can require none.
+
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+
+export const PhonePortrait = { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+const PollMs = 50;
+
+export async function waitUntil(what, probe, { timeoutMs = 10_000 } = {}) {
+    const deadline = Date.now() + timeoutMs;
+    let last;
+    for (;;) {
+        last = await probe();
+        if (last) {
+            return last;
+        }
+        if (Date.now() > deadline) {
+            throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}`);
+        }
+        await new Promise((resolve) => setTimeout(resolve, PollMs));
+    }
+}
+
+export class GamePage {
+    constructor(page, snapDir) {
+        this.page = page;
+        this.snapDir = snapDir;
+        this.errors = [];
+        page.on('console', (message) => {
+            if (message.type() === 'error') {
+                this.errors.push(`console: ${message.text()}`);
+            }
+        });
+        page.on('pageerror', (error) => this.errors.push(`exception: ${error.message}`));
+        page.on('requestfailed', (request) => {
+            this.errors.push(`request failed: ${request.url()} (${request.failure()?.errorText})`);
+        });
+    }
+
+    // A new tab in browser, sized like a phone, with clipboard access for the page's origin.
+    static async open(browser, url, { viewport = PhonePortrait, snapDir } = {}) {
+        const page = await browser.newPage();
+        await page.setViewport(viewport);
+        const game = new GamePage(page, snapDir);
+        await browser.defaultBrowserContext().overridePermissions(new URL(url).origin, [
+            'clipboard-read',
+            'clipboard-write',
+            'clipboard-sanitized-write',
+        ]);
+        await game.goto(url);
+        return game;
+    }
+
+    async goto(url) {
+        await this.page.goto(url, { waitUntil: 'load' });
+        await this.waitReady();
+    }
+
+    async reload() {
+        await this.page.reload({ waitUntil: 'load' });
+        await this.waitReady();
+    }
+
+    async waitReady({ timeoutMs = 30_000 } = {}) {
+        await this.page.waitForFunction(() => window.zarvek?.ready === true, { timeout: timeoutMs, polling: PollMs });
+    }
+
+    rect(name) {
+        return this.page.evaluate((n) => window.zarvek.nodeRect(n), name);
+    }
+
+    label(name) {
+        return this.page.evaluate((n) => window.zarvek.labelText(n), name);
+    }
+
+    frameCount() {
+        return this.page.evaluate(() => window.zarvek.frameCount());
+    }
+
+    async isShown(name) {
+        return (await this.rect(name)) !== null;
+    }
+
+    async waitShown(name, options) {
+        return waitUntil(`${name} to be shown`, () => this.rect(name), options);
+    }
+
+    async waitLabel(name, expected, options) {
+        return waitUntil(`${name} to read ${JSON.stringify(expected)}`, async () => {
+            const text = await this.label(name);
+            return (typeof expected === 'function' ? expected(text) : text === expected) ? text ?? true : null;
+        }, options);
+    }
+
+    // Waits until the page has drawn `count` more frames (animations move on real time).
+    async waitFrames(count = 2, options) {
+        const start = await this.frameCount();
+        await waitUntil(`${count} frames`, async () => (await this.frameCount()) >= start + count, options);
+    }
+
+    // A one-finger tap at the centre of the node, as touchStart + touchEnd.
+    async tap(name) {
+        const r = await this.waitShown(name);
+        const x = r.x + r.width / 2;
+        const y = r.y + r.height / 2;
+        const viewport = this.page.viewport();
+        if (x < 0 || y < 0 || x > viewport.width || y > viewport.height) {
+            throw new Error(`${name} is off screen at ${JSON.stringify(r)}`);
+        }
+        await this.page.touchscreen.tap(x, y);
+    }
+
+    // Writes a screenshot of the page into the snapshot folder; returns its path.
+    async snap(name) {
+        mkdirSync(this.snapDir, { recursive: true });
+        const file = path.join(this.snapDir, `${name}.png`);
+        await this.page.screenshot({ path: file });
+        return file;
+    }
+
+    async close() {
+        await this.page.close();
+    }
+}
