@@ -3,6 +3,7 @@
 #   make test    build and run every test   (SANITIZE=1: address + UB sanitizers)
 #   make bench   optimised build, every benchmark
 #   make snap    render every screen offscreen into build/snap/*.png
+#   make package Debian packages of the game and of the server in build/packages
 #   make server  run the game server on loopback for two local windows to play online
 #   make fuzz    fuzz the server's and the client's message handling (FUZZ_SECONDS each)
 #   make deps    install the Debian packages and the font assets
@@ -30,7 +31,7 @@ DEB_PACKAGES := \
   libsdl2-dev libsdl2-image-dev libepoxy-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri \
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fontconfig fonts-liberation \
   libutf8proc-dev nlohmann-json3-dev libboost-dev libboost-program-options-dev libssl-dev openssl ca-certificates \
-  libpng-dev nodejs \
+  libpng-dev nodejs redis-server libhiredis-dev haproxy \
   emscripten node-acorn dpkg-dev chromium libnss3-tools
 
 RIGHTEOUS_VERSION := 0.4.1
@@ -39,7 +40,7 @@ RIGHTEOUS_LICENSE := assets/fonts/Righteous-OFL.txt
 LIBERATION_DIR := /usr/share/fonts/truetype/liberation
 LIBERATION_FONTS := assets/fonts/LiberationSans-Regular.ttf assets/fonts/LiberationSans-Bold.ttf
 
-.PHONY: deps packages fonts web-deps web-test-deps web-run configure build test run bench snap server fuzz format format-check clean
+.PHONY: deps packages fonts web-deps web-test-deps web-run configure build test run bench snap package server fuzz format format-check clean
 
 deps: packages fonts
 
@@ -95,6 +96,13 @@ bench: deps
 
 snap: build
 	@bash tools/run-snaps.sh $(BUILD_DIR) build/snap
+
+# Both packages from an optimised build installed under /usr.
+package: deps
+	@cmake --preset release -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+	@cpack --config build/release/CPackConfig.cmake -B build/packages
+	@ls build/packages/*.deb
 
 # The game server on 127.0.0.1:8443 with a development certificate that the dev build trusts.
 server: deps

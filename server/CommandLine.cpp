@@ -17,7 +17,13 @@ constexpr const char* Usage = "Usage: zarvek-server --cert FILE --key FILE [opti
                               "       zarvek-server --plain [options]\n\n"
                               "Serves online games at wss://HOST:PORT/zarvek-competitive/ws.\n"
                               "Prints \"listening on ADDRESS:PORT\" on stdout once it accepts connections;\n"
-                              "logs one line per room event on stderr, never message contents.\n";
+                              "logs one line per room event on stderr, never message contents.\n"
+                              "SIGHUP reloads the certificate and key for new connections.\n";
+
+#ifndef ZARVEK_VERSION
+#define ZARVEK_VERSION "unknown"
+#endif
+constexpr const char* Version = ZARVEK_VERSION;
 
 std::size_t DefaultThreads() {
     const unsigned hardware = std::thread::hardware_concurrency();
@@ -29,6 +35,7 @@ po::options_description Describe(ServerOptions& o) {
     // clang-format off
     all.add_options()
         ("help,h", "print this help and exit")
+        ("version", "print the version and exit")
         ("cert", po::value(&o.CertificateFile),
             "TLS certificate chain (PEM) presented to players; required unless --plain")
         ("key", po::value(&o.KeyFile), "private key (PEM) of the certificate; required unless --plain")
@@ -39,6 +46,11 @@ po::options_description Describe(ServerOptions& o) {
             "address to listen on (default 0.0.0.0; 127.0.0.1 with --plain)")
         ("port", po::value(&o.Port)->default_value(o.Port),
             "port to listen on; 0 picks a free port (see the \"listening on\" line)")
+        ("metrics-port", po::value<std::uint16_t>(),
+            "serve Prometheus metrics over plain HTTP at http://METRICS-ADDRESS:PORT/metrics; "
+            "0 picks a free port (see the \"metrics on\" line); none by default")
+        ("metrics-address", po::value(&o.MetricsAddress)->default_value(o.MetricsAddress),
+            "loopback address of the metrics endpoint")
         ("threads", po::value(&o.Threads)->default_value(o.Threads),
             "network threads (TLS and framing run in parallel; the room logic is serialised)")
         ("max-connections", po::value(&o.MaxConnections)->default_value(o.MaxConnections),
@@ -86,6 +98,12 @@ std::string Validate(const ServerOptions& o) {
     } else if (o.CertificateFile.empty() || o.KeyFile.empty()) {
         return "TLS needs both --cert and --key (or --plain for a TLS proxy on loopback)";
     }
+    if (o.MetricsPort && !IsLoopback(o.MetricsAddress)) {
+        return "--metrics-address: only a loopback address (127.0.0.1 or ::1); scrape through a local agent";
+    }
+    if (o.MetricsPort && *o.MetricsPort != 0 && *o.MetricsPort == o.Port && o.Port != 0) {
+        return "--metrics-port must differ from --port";
+    }
     if (o.Threads < 1 || o.Threads > 256) {
         return "--threads: between 1 and 256";
     }
@@ -129,6 +147,12 @@ CommandLine::Result CommandLine::Parse(int argc, const char* const* argv) {
         std::ostringstream text;
         text << Usage << '\n' << description;
         return {std::nullopt, text.str(), 0};
+    }
+    if (values.count("version") != 0) {
+        return {std::nullopt, std::string("zarvek-server ") + Version + "\n", 0};
+    }
+    if (values.count("metrics-port") != 0) {
+        options.MetricsPort = values["metrics-port"].as<std::uint16_t>();
     }
     if (options.Plain && values.count("address") == 0) {
         options.Address = "127.0.0.1";

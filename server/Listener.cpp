@@ -20,9 +20,9 @@ constexpr auto AcceptRetryDelay = std::chrono::milliseconds(50);
 } // namespace
 
 Listener::Listener(IoPool& pool, const tcp::endpoint& endpoint, std::shared_ptr<SharedState> state,
-                   SessionSettings settings, net::ssl::context* tls)
+                   SessionSettings settings, std::shared_ptr<net::ssl::context> tls)
     : _pool(pool), _acceptor(pool.First()), _retry(pool.First()), _state(std::move(state)),
-      _settings(settings), _tls(tls) {
+      _settings(settings), _tls(std::move(tls)) {
     _acceptor.open(endpoint.protocol());
     _acceptor.set_option(net::socket_base::reuse_address(true));
     _acceptor.bind(endpoint);
@@ -39,6 +39,11 @@ void Listener::Stop() {
         self->_acceptor.close(ignored);
         self->_retry.cancel();
     });
+}
+
+void Listener::ReplaceTls(std::shared_ptr<net::ssl::context> tls) {
+    net::post(_acceptor.get_executor(),
+              [self = shared_from_this(), tls = std::move(tls)]() mutable { self->_tls = std::move(tls); });
 }
 
 void Listener::Accept() {
@@ -64,6 +69,7 @@ void Listener::OnAccept(boost::system::error_code ec, tcp::socket socket) {
     }
     const std::optional<ConnectionId> id = _state->Admit();
     if (!id) {
+        _state->Stats().CountDrop(Metrics::Drop::ConnectionCap);
         boost::system::error_code ignored;
         socket.close(ignored);
         return Accept();
@@ -74,6 +80,7 @@ void Listener::OnAccept(boost::system::error_code ec, tcp::socket socket) {
     if (_tls != nullptr) {
         auto session = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
             _state, _settings, *id, std::move(socket), *_tls);
+        session->HoldTls(_tls);
         _state->Attach(*id, session);
         session->Run();
     } else {

@@ -21,12 +21,15 @@ class Listener : public std::enable_shared_from_this<Listener> {
 public:
     // Throws boost::system::system_error when the address cannot be bound.
     Listener(IoPool& pool, const boost::asio::ip::tcp::endpoint& endpoint, std::shared_ptr<SharedState> state,
-             SessionSettings settings, boost::asio::ssl::context* tls);
+             SessionSettings settings, std::shared_ptr<boost::asio::ssl::context> tls);
 
     // The port actually bound (useful with port 0).
     std::uint16_t Port() const { return _acceptor.local_endpoint().port(); }
     void Run();
     void Stop();
+    // New connections use tls from now on; connections already open keep theirs. Safe from
+    // any thread.
+    void ReplaceTls(std::shared_ptr<boost::asio::ssl::context> tls);
 
 private:
     void Accept();
@@ -37,7 +40,8 @@ private:
     boost::asio::steady_timer _retry;
     std::shared_ptr<SharedState> _state;
     SessionSettings _settings;
-    boost::asio::ssl::context* _tls;
+    // Only touched on the acceptor's thread.
+    std::shared_ptr<boost::asio::ssl::context> _tls;
 };
 
 } // namespace Zarvek::Server

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zarvek::Server {
@@ -24,6 +25,9 @@ struct Outcome {
     std::vector<Delivery> Deliveries;
     std::vector<ConnectionId> Drops;
     std::vector<std::string> Log;
+    // For the operators' counters: moves applied, and a short label for each "err" answered.
+    std::uint64_t MovesApplied = 0;
+    std::vector<std::string_view> Refusals;
 
     void Send(ConnectionId to, std::shared_ptr<const std::string> text) {
         Deliveries.push_back({to, std::move(text)});

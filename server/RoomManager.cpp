@@ -21,6 +21,29 @@ constexpr std::string_view ErrOccupied = "Клетка занята";
 constexpr std::string_view ErrNoOpponent = "Соперника пока нет";
 constexpr std::string_view ErrOutdated = "Обновите игру";
 
+// The label each error text is counted under in the operators' metrics.
+struct RefusalLabel {
+    std::string_view Text;
+    std::string_view Label;
+};
+constexpr RefusalLabel RefusalLabels[] = {
+    {ErrMalformed, "malformed"},    {ErrAlreadyInRoom, "already_in_room"},
+    {ErrServerFull, "server_full"}, {ErrNoSuchRoom, "no_such_room"},
+    {ErrRoomFull, "room_full"},     {ErrTooManyJoins, "too_many_joins"},
+    {ErrNoGame, "no_game"},         {ErrNotYourTurn, "not_your_turn"},
+    {ErrOffBoard, "off_board"},     {ErrOccupied, "occupied"},
+    {ErrNoOpponent, "no_opponent"},
+};
+
+std::string_view RefusalLabelOf(std::string_view text) {
+    for (const RefusalLabel& entry : RefusalLabels) {
+        if (entry.Text == text) {
+            return entry.Label;
+        }
+    }
+    return "other";
+}
+
 // Random draws before a free code is searched for in order; with the room cap far below
 // the number of codes, a draw almost always succeeds at once.
 constexpr int RandomCodeAttempts = 32;
@@ -194,6 +217,7 @@ void RoomManager::Move(ConnectionId from, std::int32_t r, std::int32_t c, Outcom
     }
     switch (room->Move(from, r, c)) {
     case Room::MoveResult::Applied:
+        ++out.MovesApplied;
         SendState(*room, out);
         if (room->Game().IsOver()) {
             out.Log.push_back("room " + room->Code() + ": game " + std::to_string(room->GamesStarted()) +
@@ -258,6 +282,15 @@ void RoomManager::SendState(const Room& room, Outcome& out) {
 
 void RoomManager::Err(ConnectionId to, std::string_view text, Outcome& out) {
     out.Send(to, ServerMessage::Err(text));
+    out.Refusals.push_back(RefusalLabelOf(text));
+}
+
+std::size_t RoomManager::WaitingRoomCount() const {
+    std::size_t waiting = 0;
+    for (const auto& [code, room] : _rooms) {
+        waiting += room.IsFull() ? 0 : 1;
+    }
+    return waiting;
 }
 
 } // namespace Zarvek::Server

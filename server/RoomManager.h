@@ -39,6 +39,8 @@ public:
     Outcome Disconnect(ConnectionId who);
 
     std::size_t RoomCount() const { return _rooms.size(); }
+    // Rooms whose creator still waits for a guest.
+    std::size_t WaitingRoomCount() const;
     // The room the connection sits in, or null.
     const Room* RoomOf(ConnectionId who) const;
     const Room* FindRoom(std::string_view code) const;

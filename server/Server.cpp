@@ -30,8 +30,9 @@ std::uint64_t FreshSeed() {
 
 } // namespace
 
-ssl::context Server::MakeTls(const ServerOptions& options) {
-    ssl::context tls(ssl::context::tls_server);
+std::shared_ptr<ssl::context> Server::MakeTls(const ServerOptions& options) {
+    auto made = std::make_shared<ssl::context>(ssl::context::tls_server);
+    ssl::context& tls = *made;
     tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                     ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
     boost::system::error_code ec;
@@ -43,33 +44,79 @@ ssl::context Server::MakeTls(const ServerOptions& options) {
     if (ec) {
         throw std::runtime_error("cannot use key " + options.KeyFile + ": " + ec.message());
     }
-    return tls;
+    return made;
 }
 
 Server::Server(const ServerOptions& options, ServerLog& log)
-    : _options(options), _pool(options.Threads), _signals(_pool.First(), SIGINT, SIGTERM) {
-    if (!options.Plain) {
-        _tls.emplace(MakeTls(options));
-    }
+    : _options(options), _pool(options.Threads), _signals(_pool.First(), SIGINT, SIGTERM),
+      _reload(_pool.First(), SIGHUP), _log(log) {
+    std::shared_ptr<ssl::context> tls = options.Plain ? nullptr : MakeTls(options);
     _state = std::make_shared<SharedState>(options.Rooms, FreshSeed(), options.MaxConnections, log);
     const net::ip::tcp::endpoint endpoint(net::ip::make_address(options.Address), options.Port);
     try {
-        _listener =
-            std::make_shared<Listener>(_pool, endpoint, _state, SettingsOf(options), _tls ? &*_tls : nullptr);
+        _listener = std::make_shared<Listener>(_pool, endpoint, _state, SettingsOf(options), std::move(tls));
     } catch (const boost::system::system_error& e) {
         throw std::runtime_error("cannot listen on " + options.Address + ":" + std::to_string(options.Port) +
                                  ": " + e.code().message());
     }
+    if (options.MetricsPort) {
+        const net::ip::tcp::endpoint at(net::ip::make_address(options.MetricsAddress), *options.MetricsPort);
+        try {
+            _metrics = std::make_shared<MetricsEndpoint>(_pool.First(), at, _state->Stats(),
+                                                         [state = _state] { return state->Snapshot(); });
+        } catch (const boost::system::system_error& e) {
+            throw std::runtime_error("cannot serve metrics on " + options.MetricsAddress + ":" +
+                                     std::to_string(*options.MetricsPort) + ": " + e.code().message());
+        }
+    }
+}
+
+std::optional<std::uint16_t> Server::MetricsPort() const {
+    if (!_metrics) {
+        return std::nullopt;
+    }
+    return _metrics->Port();
 }
 
 void Server::Run() {
+    WaitForStop();
+    WaitForReload();
+    _listener->Run();
+    if (_metrics) {
+        _metrics->Run();
+    }
+    _pool.Run();
+}
+
+void Server::WaitForStop() {
     _signals.async_wait([this](boost::system::error_code, int) {
         _state->Stop();
         _listener->Stop();
+        if (_metrics) {
+            _metrics->Stop();
+        }
+        _reload.cancel();
         _pool.Stop();
     });
-    _listener->Run();
-    _pool.Run();
+}
+
+void Server::WaitForReload() {
+    _reload.async_wait([this](boost::system::error_code ec, int) {
+        if (ec) {
+            return;
+        }
+        if (_options.Plain) {
+            _log.Line("SIGHUP: no certificate to reload (plain WebSocket)");
+        } else {
+            try {
+                _listener->ReplaceTls(MakeTls(_options));
+                _log.Line("certificate reloaded; new connections use it");
+            } catch (const std::exception& e) {
+                _log.Line(std::string("certificate not reloaded, the old one stays: ") + e.what());
+            }
+        }
+        WaitForReload();
+    });
 }
 
 } // namespace Zarvek::Server

@@ -10,6 +10,7 @@
 
 #include "server/IoPool.h"
 #include "server/Listener.h"
+#include "server/MetricsEndpoint.h"
 #include "server/ServerLog.h"
 #include "server/ServerOptions.h"
 #include "server/SharedState.h"
@@ -17,8 +18,10 @@
 namespace Zarvek::Server {
 
 // The running game server: the network threads, the TLS context made from the
-// certificate and key files, the shared state and the listener. main builds one, prints the
-// bound port and calls Run, which returns after SIGINT or SIGTERM.
+// certificate and key files, the shared state, the listener and the metrics endpoint. main
+// builds one, prints the bound ports and calls Run, which returns after SIGINT or SIGTERM.
+// SIGHUP reads the certificate and key files again: new handshakes use them, games already
+// running are not touched, and files that cannot be used leave the old ones in place.
 class Server {
 public:
     // Throws std::runtime_error (with a message fit for the operator) when the certificate,
@@ -26,17 +29,23 @@ public:
     Server(const ServerOptions& options, ServerLog& log);
 
     std::uint16_t Port() const { return _listener->Port(); }
+    // The metrics endpoint's port, when it was asked for.
+    std::optional<std::uint16_t> MetricsPort() const;
     void Run();
 
 private:
-    static boost::asio::ssl::context MakeTls(const ServerOptions& options);
+    static std::shared_ptr<boost::asio::ssl::context> MakeTls(const ServerOptions& options);
+    void WaitForStop();
+    void WaitForReload();
 
     ServerOptions _options;
     IoPool _pool;
-    std::optional<boost::asio::ssl::context> _tls;
     std::shared_ptr<SharedState> _state;
     std::shared_ptr<Listener> _listener;
+    std::shared_ptr<MetricsEndpoint> _metrics;
     boost::asio::signal_set _signals;
+    boost::asio::signal_set _reload;
+    ServerLog& _log;
 };
 
 } // namespace Zarvek::Server

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "server/RoomManager.h"
@@ -19,6 +20,9 @@ struct ServerOptions {
     // Plain WebSocket without TLS, for a TLS-terminating proxy in front; loopback only.
     bool Plain = false;
     std::size_t Threads = 1;
+    // The operators' metrics endpoint (plain HTTP, loopback only); none without a port.
+    std::optional<std::uint16_t> MetricsPort;
+    std::string MetricsAddress = "127.0.0.1";
 
     std::size_t MaxConnections = 20000;
     RoomManager::Limits Rooms;

@@ -57,6 +57,10 @@ public:
                           });
     }
 
+    // Keeps the TLS context this session was made with alive as long as the session, so a
+    // certificate reload can replace the listener's context under running connections.
+    void HoldTls(std::shared_ptr<boost::asio::ssl::context> tls) { _tlsContext = std::move(tls); }
+
     void Drop() override {
         boost::asio::post(_ws.get_executor(), [self = this->shared_from_this()] { self->DropAfterFlush(); });
     }
@@ -79,6 +83,7 @@ private:
 
     void OnTlsHandshake(ErrorCode ec) {
         if (ec) {
+            _state->Stats().CountHandshakeFailure(Metrics::Handshake::Tls);
             return Fail(ec, "TLS handshake");
         }
         ReadUpgrade();
@@ -94,11 +99,13 @@ private:
 
     void OnUpgradeRead(ErrorCode ec, std::size_t) {
         if (ec) {
+            _state->Stats().CountHandshakeFailure(Metrics::Handshake::Upgrade);
             return Fail(ec, "upgrade request");
         }
         const auto& request = _upgrade->get();
         const std::string_view target(request.target().data(), request.target().size());
         if (!boost::beast::websocket::is_upgrade(request) || target != SessionSettings::Path) {
+            _state->Stats().CountHandshakeFailure(Metrics::Handshake::WrongPath);
             return Reject(request.version());
         }
         // The WebSocket layer keeps its own time from here on: handshake and idle timeouts,
@@ -137,6 +144,7 @@ private:
 
     void OnAccept(ErrorCode ec) {
         if (ec) {
+            _state->Stats().CountHandshakeFailure(Metrics::Handshake::WebSocket);
             return Fail(ec, "WebSocket handshake");
         }
         _upgrade.reset();
@@ -154,6 +162,11 @@ private:
 
     void OnRead(ErrorCode ec, std::size_t) {
         if (ec) {
+            if (ec == boost::beast::websocket::error::message_too_big) {
+                _state->Stats().CountDrop(Metrics::Drop::TooLarge);
+            } else if (ec == boost::beast::error::timeout) {
+                _state->Stats().CountDrop(Metrics::Drop::Idle);
+            }
             return Fail(ec, "read");
         }
         if (!_dropping) {
@@ -162,6 +175,7 @@ private:
                 _state->Receive(_id, std::string_view(static_cast<const char*>(data.data()), data.size()));
             } else {
                 _state->Log().Line("connection " + std::to_string(_id) + " dropped for flooding");
+                _state->Stats().CountDrop(Metrics::Drop::Flood);
                 _state->Leave(_id);
                 Queue(FloodText());
                 DropAfterFlush();
@@ -184,6 +198,7 @@ private:
         }
         if (_queue.size() >= _settings.SendQueueMessages) {
             _state->Log().Line("connection " + std::to_string(_id) + " dropped: it fell behind");
+            _state->Stats().CountDrop(Metrics::Drop::FellBehind);
             _state->Leave(_id);
             return Abort();
         }
@@ -250,6 +265,7 @@ private:
         boost::beast::get_lowest_layer(_ws).socket().close(ignored);
     }
 
+    std::shared_ptr<boost::asio::ssl::context> _tlsContext;
     boost::beast::websocket::stream<Stream> _ws;
     boost::beast::flat_buffer _buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> _upgrade;

@@ -53,6 +53,15 @@ void SharedState::Leave(ConnectionId who) {
     WriteLog(outcome);
 }
 
+Metrics::Snapshot SharedState::Snapshot() const {
+    std::lock_guard lock(_mutex);
+    Metrics::Snapshot snapshot;
+    snapshot.Connections = _peers.size();
+    snapshot.RoomsWaiting = _rooms.WaitingRoomCount();
+    snapshot.RoomsRunning = _rooms.RoomCount() - snapshot.RoomsWaiting;
+    return snapshot;
+}
+
 std::size_t SharedState::ConnectionCount() const {
     std::lock_guard lock(_mutex);
     return _peers.size();
@@ -80,6 +89,13 @@ void SharedState::Carry(Outcome& outcome, std::vector<std::shared_ptr<Peer>>& to
 void SharedState::WriteLog(const Outcome& outcome) {
     for (const std::string& line : outcome.Log) {
         _log.Line(line);
+    }
+    _metrics.CountMoves(outcome.MovesApplied);
+    for (const std::string_view reason : outcome.Refusals) {
+        _metrics.CountRefusal(reason);
+    }
+    for (std::size_t i = 0; i < outcome.Drops.size(); ++i) {
+        _metrics.CountDrop(Metrics::Drop::RoomLogic);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/Metrics.h"
 #include "server/Outcome.h"
 #include "server/Peer.h"
 #include "server/RoomManager.h"
@@ -36,12 +37,16 @@ public:
     // From now on departures are not turned into messages: the server is going down.
     void Stop() { _stopping = true; }
     ServerLog& Log() { return _log; }
+    Metrics& Stats() { return _metrics; }
+    // Connections and rooms for the metrics endpoint.
+    Metrics::Snapshot Snapshot() const;
 
 private:
     // Queues the outcome's texts and drops on the sessions; must run under the lock. The
     // sessions touched are kept alive in touched until the caller has released the lock, so a
     // session can never be destroyed (and call back in) while the lock is held.
     void Carry(Outcome& outcome, std::vector<std::shared_ptr<Peer>>& touched);
+    // Writes the outcome's log lines and counts what it did.
     void WriteLog(const Outcome& outcome);
 
     mutable std::mutex _mutex;
@@ -51,6 +56,7 @@ private:
     std::size_t _maxConnections;
     std::atomic<bool> _stopping{false};
     ServerLog& _log;
+    Metrics _metrics;
 };
 
 } // namespace Zarvek::Server

@@ -1,8 +1,9 @@
 // zarvek-server: the online game server. Reads its options, binds, announces the port on
-// stdout and serves until SIGINT or SIGTERM.
+// stdout (after the metrics port, when there is one) and serves until SIGINT or SIGTERM.
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 #include "server/CommandLine.h"
 #include "server/Server.h"
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
     ServerLog log;
     try {
         Server server(*parsed.Options, log);
+        if (const std::optional<std::uint16_t> metrics = server.MetricsPort()) {
+            std::cout << "metrics on " << parsed.Options->MetricsAddress << ':' << *metrics << std::endl;
+        }
         std::cout << "listening on " << parsed.Options->Address << ':' << server.Port()
                   << (parsed.Options->Plain ? " (plain WebSocket for a TLS proxy)" : "") << std::endl;
         server.Run();

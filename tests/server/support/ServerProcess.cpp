@@ -21,8 +21,22 @@ namespace {
 
 constexpr auto StartTimeout = std::chrono::seconds(10);
 
+// The port at the end of the line that starts with prefix in seen, or 0 when no such whole line
+// is there yet.
+std::uint16_t PortOnLine(const std::string& seen, const std::string& prefix) {
+    const std::size_t line = seen.find(prefix);
+    const std::size_t end = line == std::string::npos ? line : seen.find('\n', line);
+    if (end == std::string::npos) {
+        return 0;
+    }
+    const std::string address = seen.substr(line, end - line);
+    const std::size_t colon = address.rfind(':');
+    return static_cast<std::uint16_t>(std::stoi(address.substr(colon + 1)));
+}
+
 // Reads the child's stdout until the "listening on ADDRESS:PORT" line; 0 when it does not come.
-std::uint16_t ReadPort(int fd) {
+// A "metrics on ADDRESS:PORT" line before it sets metricsPort.
+std::uint16_t ReadPort(int fd, std::uint16_t& metricsPort) {
     std::string seen;
     const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -36,12 +50,9 @@ std::uint16_t ReadPort(int fd) {
             return 0;
         }
         seen.append(chunk, static_cast<std::size_t>(n));
-        const std::size_t line = seen.find("listening on ");
-        const std::size_t end = seen.find('\n', line);
-        if (line != std::string::npos && end != std::string::npos) {
-            const std::string address = seen.substr(line, end - line);
-            const std::size_t colon = address.rfind(':');
-            return static_cast<std::uint16_t>(std::stoi(address.substr(colon + 1)));
+        if (const std::uint16_t port = PortOnLine(seen, "listening on ")) {
+            metricsPort = PortOnLine(seen, "metrics on ");
+            return port;
         }
     }
     return 0;
@@ -53,12 +64,12 @@ std::string ServerProcess::Binary() {
     return ZARVEK_SERVER_BINARY;
 }
 
-ServerProcess::ServerProcess(const std::vector<std::string>& arguments) {
+ServerProcess::ServerProcess(const std::vector<std::string>& arguments, const std::string& binary) {
     std::random_device device;
     _logFile =
         std::filesystem::temp_directory_path() / ("zarvek-server-" + std::to_string(device()) + ".log");
 
-    std::vector<std::string> all = {Binary()};
+    std::vector<std::string> all = {binary};
     all.insert(all.end(), arguments.begin(), arguments.end());
     for (const char* extra : {"--address", "127.0.0.1", "--port", "0"}) {
         all.emplace_back(extra);
@@ -84,9 +95,9 @@ ServerProcess::ServerProcess(const std::vector<std::string>& arguments) {
     ::close(out[1]);
     if (spawned != 0) {
         ::close(out[0]);
-        throw std::runtime_error("cannot start " + Binary());
+        throw std::runtime_error("cannot start " + binary);
     }
-    _port = ReadPort(out[0]);
+    _port = ReadPort(out[0], _metricsPort);
     ::close(out[0]);
     if (_port == 0) {
         const std::string log = Log();
@@ -131,6 +142,12 @@ void ServerProcess::Pause() {
 void ServerProcess::Resume() {
     if (_pid > 0) {
         ::kill(_pid, SIGCONT);
+    }
+}
+
+void ServerProcess::Reload() {
+    if (_pid > 0) {
+        ::kill(_pid, SIGHUP);
     }
 }
 

@@ -17,12 +17,15 @@ namespace Zarvek::Testing {
 class ServerProcess {
 public:
     // Throws std::runtime_error when the server does not come up within a few seconds.
-    explicit ServerProcess(const std::vector<std::string>& arguments);
+    // binary: another build of the server (an installed package's, for one).
+    explicit ServerProcess(const std::vector<std::string>& arguments, const std::string& binary = Binary());
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     std::uint16_t Port() const { return _port; }
+    // The metrics endpoint's port when the server was started with --metrics-port; 0 otherwise.
+    std::uint16_t MetricsPort() const { return _metricsPort; }
     std::string Url() const;
     bool IsRunning();
     // Everything the server has logged so far.
@@ -33,6 +36,8 @@ public:
     // arrives, so a test can tell what a client does on its own from what the server answers.
     void Pause();
     void Resume();
+    // Sends SIGHUP: the server reloads its certificate.
+    void Reload();
     // The server's resident memory in KiB, from /proc.
     long ResidentKiB() const;
 
@@ -42,6 +47,7 @@ public:
 private:
     pid_t _pid = -1;
     std::uint16_t _port = 0;
+    std::uint16_t _metricsPort = 0;
     std::filesystem::path _logFile;
 };
 
