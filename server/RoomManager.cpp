@@ -32,7 +32,7 @@ constexpr RefusalLabel RefusalLabels[] = {
     {ErrRoomFull, "room_full"},     {ErrTooManyJoins, "too_many_joins"},
     {ErrNoGame, "no_game"},         {ErrNotYourTurn, "not_your_turn"},
     {ErrOffBoard, "off_board"},     {ErrOccupied, "occupied"},
-    {ErrNoOpponent, "no_opponent"},
+    {ErrNoOpponent, "no_opponent"}, {ErrOutdated, "outdated_client"},
 };
 
 std::string_view RefusalLabelOf(std::string_view text) {
