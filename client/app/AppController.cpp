@@ -74,7 +74,7 @@ AppController::AppController(const AppContext& context, Platform::RoutineHost& h
     gameActions.Cell = _hooks.OnCell;
     gameActions.Resize = _hooks.OnResize;
     gameActions.Restart = _hooks.Restart;
-    gameActions.ShowMenu = _hooks.ShowMenu;
+    gameActions.ShowMenu = _hooks.LeaveMatch;
     _game = std::make_unique<UI::GameScreen>(
         *_ui, [this] { return Current(); }, s, *_strike, strikeStyle, [this] { return _gameFx.get(); },
         std::move(gameActions), platform);
@@ -83,6 +83,7 @@ AppController::AppController(const AppContext& context, Platform::RoutineHost& h
     lobbyActions.Create = _hooks.OnlineCreate;
     lobbyActions.Join = _hooks.OnlineJoin;
     lobbyActions.Back = _hooks.CloseLobby;
+    lobbyActions.Cancel = _hooks.OnlineCancel;
     // Without a window (headless runs) the system refuses the text and nothing is copied.
     const auto clipboard = [](const std::string& text) { return Platform::SdlClipboard{}.SetText(text); };
     _lobby = std::make_unique<UI::LobbyScreen>(

@@ -53,6 +53,9 @@ public:
         std::function<void()> OnlineCreate;
         std::function<void()> OnlineJoin;
         std::function<void()> CloseLobby;
+        std::function<void()> OnlineCancel;
+        // Either "Меню" of the game screen: an online game that still runs asks first.
+        std::function<void()> LeaveMatch;
         std::function<void(int r, int c)> OnCell;
         std::function<void()> Restart;
         std::function<void(Platform::Node& go, float seconds)> FadeIn;

@@ -56,6 +56,10 @@ void GameController::StartGame(bool vsAi, Core::Difficulty diff) {
     SetActive(SettingsPanel(), false);
     SetActive(GamePanel(), true);
     ResetMatchPanels();
+    if (UI::GameScreen* game = Game()) {
+        game->SetOnlineSide(std::nullopt);
+        game->SetOnlineNote("");
+    }
     RefreshBoard();
     UpdateHud();
     if (Node* panel = GamePanel()) {
@@ -65,6 +69,12 @@ void GameController::StartGame(bool vsAi, Core::Difficulty diff) {
 }
 
 void GameController::Restart() {
+    if (_onlineEnded) {
+        // The opponent or the line is gone: another game needs a new room.
+        ShowMenu();
+        ShowLobby();
+        return;
+    }
     if (_online) {
         // The new match comes from the server.
         if (_net) {

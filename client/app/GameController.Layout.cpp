@@ -33,6 +33,10 @@ void GameController::ShowMenu() {
             _net->Close();
         }
     }
+    _onlineEnded = false;
+    if (UI::GameScreen* game = Game()) {
+        game->HideConfirm();
+    }
     // The match's routines (bot turn, choreography, effects, shake, fades); the settings
     // preview runs on the UI host and goes on.
     _host.StopAll();

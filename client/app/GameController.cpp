@@ -117,6 +117,8 @@ AppController::Hooks GameController::MakeHooks() {
     hooks.OnlineCreate = [this] { OnlineCreate(); };
     hooks.OnlineJoin = [this] { OnlineJoin(); };
     hooks.CloseLobby = [this] { CloseLobby(); };
+    hooks.OnlineCancel = [this] { OnlineCancel(); };
+    hooks.LeaveMatch = [this] { LeaveMatch(); };
     hooks.OnCell = [this](int r, int c) { OnCell(r, c); };
     hooks.Restart = [this] { Restart(); };
     hooks.FadeIn = [this](Node& go, float seconds) { FadeIn(go, seconds); };

@@ -15,6 +15,7 @@
 #include "client/services/StrikeRenderer.h"
 #include "client/services/Theme.h"
 #include "client/ui/HookList.h"
+#include "client/ui/LobbyScreen.h"
 #include "core/AxisCapture.h"
 #include "core/AxisSelection.h"
 #include "core/CaptureResolution.h"
@@ -49,7 +50,6 @@ namespace Zarvek::Client::UI {
 class BoardView;
 class GameFx;
 class GameScreen;
-class LobbyScreen;
 class MenuScreen;
 class OnboardingScreen;
 class SettingsScreen;
@@ -118,6 +118,8 @@ public:
     bool IsVsAi() const { return _vsAi; }
     bool IsLandscape() const { return _landscape; }
     const std::vector<StruckLine>& StruckLines() const { return _struckLines; }
+    // The connection to the game server, once the lobby has been shown; null before.
+    Services::NetClient* Net() const { return _net.get(); }
     std::size_t DrawnLineCount() const;
 
     // Section: helpers with no state, public for their tests.
@@ -181,6 +183,9 @@ private:
     void CloseLobby();
     void OnlineCreate();
     void OnlineJoin();
+    // "Отмена" in the lobby: the connection attempt or the open room is given up.
+    void OnlineCancel();
+    void LeaveMatch();
     void OnlineTap(int r, int c);
     // An online game is running and its screen is up.
     bool InOnlineGame() const;
@@ -192,7 +197,13 @@ private:
     void StartOnlineGame(const std::optional<Services::NetClient::NetState>& s);
     void ApplyOnlineState(const std::optional<Services::NetClient::NetState>& s);
     void ShowOnlineEnd(const std::string& title);
-    void SetLobbyStatus(std::string_view text);
+    void SetLobbyStatus(std::string_view text,
+                        UI::LobbyScreen::StatusKind kind = UI::LobbyScreen::StatusKind::Hint);
+    void SetLobbyError(std::string_view text) { SetLobbyStatus(text, UI::LobbyScreen::StatusKind::Error); }
+    // The lobby back to idle: no code, no status, buttons free.
+    void ResetLobby();
+    // The result card of a finished online game stays; its note says why it ended.
+    void EndAfterResult(const std::string& note);
     // The status after a send, unless a message or the closed notification came meanwhile.
     void SetSentStatus(std::string_view text, std::uint64_t seen);
 
@@ -266,7 +277,13 @@ private:
     bool _portalReadySent = false;
     std::unique_ptr<Services::NetClient> _net;
     bool _online = false;
+    // An online game ended by a departure or a lost connection: its card's "Ещё раз" goes
+    // back to the lobby.
+    bool _onlineEnded = false;
     Core::Player _onlineSide = Core::Player::X;
+    // Counts the lobby's connection attempts, so a routine that a cancel or a newer attempt
+    // overtook leaves the lobby alone when it resumes.
+    std::uint64_t _lobbyAttempt = 0;
     std::string _serverUrl = OnlineUrl();
     Platform::TlsTrust _serverTrust{std::string(Platform::ServerEndpoint::CaFile)};
     // Messages and closed notifications handled so far.

@@ -34,12 +34,13 @@ constexpr std::string_view Unreachable = "Сервер недоступен";
 constexpr std::string_view CreatingRoom = "Создаём комнату…";
 constexpr std::string_view Joining = "Входим…";
 constexpr std::string_view EnterCode = "Введите код";
-constexpr std::string_view CodePrefix = "Код: ";
 constexpr std::string_view WaitingForOpponent = "Ждём соперника…";
 constexpr std::string_view StartFailed = "Ошибка старта";
 constexpr std::string_view OpponentLeft = "Соперник вышел";
 constexpr std::string_view LineBroken = "Соединение разорвано";
 constexpr std::string_view LineLost = "Соединение потеряно";
+constexpr std::string_view LeaveTitle = "Выйти из игры?";
+constexpr std::string_view LeaveText = "Партия закончится, соперник увидит, что вы вышли";
 
 // Shorter codes cannot be a room; they are refused before any connection is made.
 constexpr std::size_t MinCodeLength = 3;
@@ -95,6 +96,7 @@ void GameController::ShowLobby() {
 }
 
 void GameController::CloseLobby() {
+    ++_lobbyAttempt;
     if (_net) {
         _net->Close();
     }
@@ -103,6 +105,32 @@ void GameController::CloseLobby() {
     }
     _online = false;
     ShowMenu();
+}
+
+void GameController::OnlineCancel() {
+    ++_lobbyAttempt;
+    if (_net) {
+        _net->Close();
+    }
+    ResetLobby();
+}
+
+void GameController::ResetLobby() {
+    if (UI::LobbyScreen* lobby = Lobby()) {
+        lobby->SetCode("");
+        lobby->SetStatus("");
+        lobby->SetBusy(false);
+    }
+}
+
+void GameController::LeaveMatch() {
+    UI::GameScreen* game = Game();
+    const bool running = InOnlineGame() && _state && !_state->IsOver();
+    if (!running || !game) {
+        ShowMenu();
+        return;
+    }
+    game->ShowConfirm(std::string(LeaveTitle), std::string(LeaveText), [this] { ShowMenu(); });
 }
 
 void GameController::OnlineCreate() {
@@ -124,45 +152,72 @@ void GameController::EnsureNet() {
     (void)_net->OnClosed.Subscribe([this](const std::string&) { OnNetClosed(); });
 }
 
-void GameController::SetLobbyStatus(std::string_view text) {
+void GameController::SetLobbyStatus(std::string_view text, UI::LobbyScreen::StatusKind kind) {
     if (UI::LobbyScreen* lobby = Lobby()) {
-        lobby->SetStatus(std::string(text));
+        lobby->SetStatus(std::string(text), kind);
     }
 }
 
 Routine GameController::CreateRoom() {
     EnsureNet();
-    if (UI::LobbyScreen* lobby = Lobby()) {
+    UI::LobbyScreen* lobby = Lobby();
+    if (lobby) {
+        if (lobby->IsBusy()) {
+            co_return;
+        }
+        lobby->SetBusy(true);
         lobby->SetCode("");
     }
+    const std::uint64_t attempt = ++_lobbyAttempt;
     SetLobbyStatus(Connecting);
     const bool open = co_await _net->Connect(_serverUrl);
+    if (attempt != _lobbyAttempt) {
+        co_return;
+    }
     if (!open) {
-        SetLobbyStatus(Unreachable);
+        ResetLobby();
+        SetLobbyError(Unreachable);
         co_return;
     }
     const std::uint64_t seen = _netEvents;
     co_await _net->SendCreate();
-    SetSentStatus(CreatingRoom, seen);
+    if (attempt == _lobbyAttempt) {
+        SetSentStatus(CreatingRoom, seen);
+    }
 }
 
 Routine GameController::JoinRoom() {
     EnsureNet();
-    const UI::LobbyScreen* lobby = Lobby();
-    const std::string code = UI::TextCase::Upper(Trimmed(lobby ? lobby->Code() : std::string()));
-    if (CharacterCount(code) < MinCodeLength) {
-        SetLobbyStatus(EnterCode);
+    UI::LobbyScreen* lobby = Lobby();
+    if (lobby && lobby->IsBusy()) {
         co_return;
     }
+    const std::string code = UI::TextCase::Upper(Trimmed(lobby ? lobby->Code() : std::string()));
+    if (CharacterCount(code) < MinCodeLength) {
+        SetLobbyError(EnterCode);
+        co_return;
+    }
+    if (lobby) {
+        lobby->SetBusy(true);
+        // Whatever room this device had open goes with its connection.
+        lobby->SetCode("");
+    }
+    const std::uint64_t attempt = ++_lobbyAttempt;
     SetLobbyStatus(Connecting);
     const bool open = co_await _net->Connect(_serverUrl);
+    if (attempt != _lobbyAttempt) {
+        co_return;
+    }
     if (!open) {
-        SetLobbyStatus(Unreachable);
+        ResetLobby();
+        SetLobbyError(Unreachable);
         co_return;
     }
     const std::uint64_t seen = _netEvents;
     co_await _net->SendJoin(code);
-    SetSentStatus(Joining, seen);
+    if (attempt == _lobbyAttempt) {
+        SetSentStatus(Joining, seen);
+    }
 }
 
 void GameController::SetSentStatus(std::string_view text, std::uint64_t seen) {
@@ -185,7 +240,7 @@ void GameController::HandleNet(const std::string& json) {
         const auto created = NetClient::Created::Read(json);
         _onlineSide = Player::X;
         if (UI::LobbyScreen* lobby = Lobby()) {
-            lobby->SetCode(std::string(CodePrefix) + (created && created->code ? *created->code : ""));
+            lobby->SetCode(created && created->code ? *created->code : "");
         }
         SetLobbyStatus(WaitingForOpponent);
     } else if (type == "start") {
@@ -194,12 +249,23 @@ void GameController::HandleNet(const std::string& json) {
         StartOnlineGame(start ? start->state : std::nullopt);
     } else if (type == "err") {
         const auto err = NetClient::Err::Read(json);
-        SetLobbyStatus(err && err->m ? *err->m : "");
+        UI::LobbyScreen* lobby = Lobby();
+        // A refused join or create frees the lobby for another try; an open room stays.
+        if (lobby && lobby->IsVisible() && lobby->RoomCode().empty()) {
+            lobby->SetBusy(false);
+        }
+        SetLobbyError(err && err->m ? *err->m : "");
     } else if (type == "left") {
         if (InOnlineGame()) {
-            ShowOnlineEnd(std::string(OpponentLeft));
+            if (_state && _state->IsOver()) {
+                EndAfterResult(std::string(OpponentLeft));
+            } else {
+                ShowOnlineEnd(std::string(OpponentLeft));
+            }
         } else {
-            SetLobbyStatus(OpponentLeft);
+            // The room went with the opponent.
+            ResetLobby();
+            SetLobbyError(OpponentLeft);
         }
     } else if (type == "state") {
         const auto state = NetClient::StateMsg::Read(json);
@@ -210,12 +276,18 @@ void GameController::HandleNet(const std::string& json) {
 void GameController::OnNetClosed() {
     ++_netEvents;
     if (InOnlineGame()) {
-        ShowOnlineEnd(std::string(LineLost));
+        if (_state && _state->IsOver()) {
+            EndAfterResult(std::string(LineLost));
+        } else {
+            ShowOnlineEnd(std::string(LineLost));
+        }
         return;
     }
     const UI::LobbyScreen* lobby = Lobby();
     if (lobby && lobby->IsVisible()) {
-        SetLobbyStatus(LineBroken);
+        // A room does not outlive its connection: no code may stay on screen.
+        ResetLobby();
+        SetLobbyError(LineBroken);
     }
 }
 
@@ -226,6 +298,7 @@ void GameController::StartOnlineGame(const std::optional<NetClient::NetState>& s
     }
     _bot.reset();
     _online = true;
+    _onlineEnded = false;
     _vsAi = false;
     _busy = false;
     _choosing = false;
@@ -238,6 +311,11 @@ void GameController::StartOnlineGame(const std::optional<NetClient::NetState>& s
     SetActive(SettingsPanel(), false);
     SetActive(GamePanel(), true);
     ResetMatchPanels();
+    if (UI::GameScreen* game = Game()) {
+        game->SetOnlineSide(_onlineSide);
+        game->SetOnlineNote("");
+        game->HideConfirm();
+    }
     ApplyOnlineState(s);
     if (Node* panel = GamePanel()) {
         FadeIn(*panel, PanelFade);
@@ -265,14 +343,28 @@ void GameController::ApplyOnlineState(const std::optional<NetClient::NetState>& 
 
 void GameController::ShowOnlineEnd(const std::string& title) {
     _online = false;
+    _onlineEnded = true;
     if (_net) {
         _net->Close();
     }
     if (UI::GameScreen* game = Game()) {
+        game->HideConfirm();
+        game->SetOnlineNote("");
         game->ShowResultView(title, "", std::nullopt);
     }
     if (Node* panel = ResultPanel()) {
         FadeIn(*panel, ResultFade);
+    }
+}
+
+void GameController::EndAfterResult(const std::string& note) {
+    _online = false;
+    _onlineEnded = true;
+    if (_net) {
+        _net->Close();
+    }
+    if (UI::GameScreen* game = Game()) {
+        game->SetOnlineNote(note);
     }
 }
 

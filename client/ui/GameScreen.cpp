@@ -41,7 +41,20 @@ constexpr float RailRimAlpha = 0.32f;
 constexpr float ChipTint = 0.16f;
 constexpr int PortraitTurnSize = 30;
 constexpr int LandscapeTurnSize = 26;
+// The left rail grows by this in landscape when it also names the player's side.
+constexpr float SideLineRoom = 40.0f;
+constexpr float ResultCardHeight = 464.0f;
+// The result card grows by the note's line and a gap when it shows one.
+constexpr float ResultNoteRoom = 48.0f;
+constexpr float ResultNoteHeight = 36.0f;
 
+// The player's side and the online news line, in each orientation.
+constexpr RectPlacement PortraitYouAre =
+    RectPlacement::At({0.5f, 1.0f}, {0.5f, 1.0f}, {420.0f, 26.0f}, {0.0f, -218.0f});
+constexpr RectPlacement LandscapeYouAre = RectPlacement::Centred({250.0f, 30.0f}, {0.0f, -164.0f});
+constexpr RectPlacement PortraitNote =
+    RectPlacement::At({0.5f, 1.0f}, {0.5f, 0.0f}, {640.0f, 28.0f}, {0.0f, 2.0f});
+constexpr RectPlacement LandscapeNote = RectPlacement::Centred({260.0f, 60.0f}, {0.0f, -160.0f});
 // Where the head-up display's parts stand in one orientation.
 struct HudLayout {
     RectPlacement top;
@@ -163,6 +176,9 @@ Node& GameScreen::Build(Node& root) {
 
     BuildBottomBar(panel);
 
+    _confirm = std::make_unique<ConfirmOverlay>(_ui, _theme);
+    _confirm->Build(panel, "Выйти", "Остаться");
+
     PaintRail(_leftRail.Get(), theme);
     PaintRail(_rightRail.Get(), theme);
     return panel;
@@ -198,6 +214,12 @@ void GameScreen::BuildTopBar(Node& panel) {
         _ui.Label("Turn", row, "", PortraitTurnSize, theme.Ink, Alignment::MiddleLeft, FontStyle::Bold);
     Themed::Tag(turn, ThemeRole::Ink);
     _turnLabel = turn;
+
+    auto& you = _ui.Label("YouAre", top, "", 22, theme.Mut, Alignment::MiddleCenter, FontStyle::Normal);
+    PortraitYouAre.ApplyTo(you.GetNode());
+    Themed::Tag(you, ThemeRole::Mut);
+    you.GetNode().SetActive(false);
+    _youAre = you;
 }
 
 GameScreen::Chip GameScreen::BuildChip(Node& parent, Player side) {
@@ -285,6 +307,12 @@ void GameScreen::BuildResult(Node& panel) {
     Themed::Tag(score, ThemeRole::Ink);
     _resultScore = score;
 
+    auto& note = _ui.Label("RNote", col, "", 26, theme.Mut, Alignment::MiddleCenter, FontStyle::Normal);
+    UiKit::AddFixedHeight(note.GetNode(), ResultNoteHeight);
+    Themed::Tag(note, ThemeRole::Mut);
+    note.GetNode().SetActive(false);
+    _resultNote = note;
+
     Node& buttons = _ui.NewRect("RBtns", col);
     UiKit::AddFixedHeight(buttons, 64.0f);
     // The row's force-expanded buttons would make it flexible and swallow the room the glyph
@@ -318,6 +346,15 @@ void GameScreen::BuildBottomBar(Node& panel) {
     _rightRail = MakeSideRail(bottom, RightRailHeight);
     _restartBtn = _ui.TextButton("Заново", bottom, Forward(_act.Restart), false, false).GetNode();
     _menuBtn = _ui.TextButton("Меню", bottom, Forward(_act.ShowMenu), false, false).GetNode();
+
+    const Services::Theme theme = T();
+    auto& note =
+        _ui.Label("OnlineNote", bottom, "", 22, theme.Accent, Alignment::MiddleCenter, FontStyle::Bold);
+    note.GetNode().AddComponent<Platform::LayoutElement>().SetIgnoreLayout(true);
+    PortraitNote.ApplyTo(note.GetNode());
+    Themed::Tag(note, ThemeRole::Accent);
+    note.GetNode().SetActive(false);
+    _note = note;
 }
 
 Node& GameScreen::MakeSideRail(Node& parent, float height) {
@@ -384,11 +421,67 @@ void GameScreen::UpdateHud(const Core::GameState* state, bool vsAi, Player aiSid
     }
     if (auto* turn = _turnLabel.Get()) {
         const bool botThinking = vsAi && mover == aiSide;
-        turn->SetText(botThinking ? "ИИ думает…"
-                                  : std::string("Ход: ") + (mover == Player::X ? "Крестики" : "Нолики"));
+        if (_onlineSide) {
+            turn->SetText(mover == *_onlineSide ? "Ваш ход" : "Ход соперника");
+        } else {
+            turn->SetText(botThinking ? "ИИ думает…"
+                                      : std::string("Ход: ") + (mover == Player::X ? "Крестики" : "Нолики"));
+        }
     }
     PaintChip(_chipX, Player::X, mover == Player::X);
     PaintChip(_chipO, Player::O, mover == Player::O);
+}
+
+void GameScreen::SetOnlineSide(std::optional<Player> side) {
+    _onlineSide = side;
+    if (auto* you = _youAre.Get()) {
+        you->SetText(side ? (*side == Player::X ? "Вы — крестики" : "Вы — нолики") : "");
+        you->GetNode().SetActive(side.has_value());
+    }
+    PlaceOnlineParts(_landscape);
+}
+
+void GameScreen::SetOnlineNote(const std::string& text) {
+    if (auto* note = _note.Get()) {
+        note->SetText(text);
+        note->GetNode().SetActive(!text.empty());
+    }
+    if (auto* note = _resultNote.Get()) {
+        note->SetText(text);
+        note->GetNode().SetActive(!text.empty());
+    }
+    if (Node* card = _resultCard.Get()) {
+        const float height = ResultCardHeight + (text.empty() ? 0.0f : ResultNoteRoom);
+        card->SetSizeDelta({card->SizeDelta().x, height});
+    }
+}
+
+void GameScreen::ShowConfirm(const std::string& title, const std::string& text, std::function<void()> onGo) {
+    if (_confirm) {
+        _confirm->Show(title, text, std::move(onGo));
+    }
+}
+
+void GameScreen::HideConfirm() {
+    if (_confirm) {
+        _confirm->Hide();
+    }
+}
+
+void GameScreen::PlaceOnlineParts(bool landscape) {
+    if (auto* you = _youAre.Get()) {
+        (landscape ? LandscapeYouAre : PortraitYouAre).ApplyTo(you->GetNode());
+    }
+    if (auto* note = _note.Get()) {
+        (landscape ? LandscapeNote : PortraitNote).ApplyTo(note->GetNode());
+        // Two lines fit the landscape column where one would run past it.
+        note->SetWrap(landscape);
+    }
+    if (Node* rail = _leftRail.Get()) {
+        const float height = LeftRailHeight + (landscape && _onlineSide ? SideLineRoom : 0.0f);
+        // Grown downwards only, so the rail still starts above the first chip.
+        RectPlacement::Centred({RailWidth, height}, {0.0f, -(height - LeftRailHeight) / 2.0f}).ApplyTo(*rail);
+    }
 }
 
 void GameScreen::ShowChoice(const std::string& prompt, const Core::Board& board, Core::Pos pendingAt,
@@ -444,6 +537,7 @@ void GameScreen::ApplyLayout(bool landscape) {
     if (!_panel.Get()) {
         return;
     }
+    _landscape = landscape;
     if (_bv) {
         _bv->SetLandscape(landscape);
     }
@@ -483,6 +577,7 @@ void GameScreen::ApplyLayout(bool landscape) {
     } else if (Node* bottom = _bottomBar.Get()) {
         Platform::LayoutRebuilder::RebuildLayoutImmediate(*bottom);
     }
+    PlaceOnlineParts(landscape);
 }
 
 void GameScreen::ApplyTheme() {
@@ -504,6 +599,9 @@ void GameScreen::ApplyTheme() {
     }
     PaintRail(_leftRail.Get(), theme);
     PaintRail(_rightRail.Get(), theme);
+    if (_confirm) {
+        _confirm->ApplyTheme();
+    }
     if (_bv) {
         _bv->ApplyTheme();
     }

@@ -10,6 +10,7 @@
 #include "client/services/StrikeStyle.h"
 #include "client/services/Theme.h"
 #include "client/ui/ChoiceOverlay.h"
+#include "client/ui/ConfirmOverlay.h"
 #include "client/ui/ScreenPlatform.h"
 #include "client/ui/ThemeGetter.h"
 #include "core/Board.h"
@@ -47,7 +48,10 @@ class UiKit;
 // forwards to it. Portrait puts bars above and below the board; landscape puts the chips
 // and pill in a left column and the buttons in a right one, each on a translucent rail.
 // It holds no game state: the match controller pushes state in through UpdateHud,
-// ShowResultView and ShowChoice, and into the board through its RenderState.
+// ShowResultView and ShowChoice, and into the board through its RenderState. In an online
+// game it also names the player's side under the pill, reads the pill as the player's or the
+// opponent's turn, shows one line of news about the match (on the HUD and on the result card)
+// and asks before the player leaves.
 //
 // Sections: building, the head-up display, the result card, layout and theme.
 class GameScreen {
@@ -93,6 +97,7 @@ public:
     Platform::Node* BottomBar() const { return _bottomBar.Get(); }
     Platform::Node* ResultPanel() const { return _resultPanel.Get(); }
     Platform::Node* ChoicePanel() const;
+    Platform::Node* ConfirmPanel() const { return _confirm ? _confirm->Panel() : nullptr; }
     // Null before Build.
     BoardView* Board() const { return _bv.get(); }
     // X's chip for X, O's chip otherwise; the move choreography punches it and floats
@@ -105,6 +110,14 @@ public:
     // allowed) and, for a win, the winner's piece. The caller fades the panel in.
     void ShowResultView(const std::string& title, const std::string& score,
                         std::optional<Core::Player> winner);
+    // The side this device plays online, or none in a local match.
+    void SetOnlineSide(std::optional<Core::Player> side);
+    // One line of news about the online match ("" hides it): under the board during play,
+    // above the buttons on the result card.
+    void SetOnlineNote(const std::string& note);
+    // Asks before leaving; onGo runs when the player confirms.
+    void ShowConfirm(const std::string& title, const std::string& text, std::function<void()> onGo);
+    void HideConfirm();
     void ShowChoice(const std::string& prompt, const Core::Board& board, Core::Pos pendingAt,
                     Core::Player mover, std::span<const Core::CaptureResolution> options, int mult,
                     ChoiceOverlay::PickFn onPick);
@@ -136,6 +149,7 @@ private:
 
     // Section: the head-up display.
     void PaintChip(const Chip& chip, Core::Player side, bool toMove);
+    void PlaceOnlineParts(bool landscape);
     Services::SpriteSet::SpritePtr PieceSprite(Core::Player side) const;
 
     UiKit& _ui;
@@ -173,6 +187,12 @@ private:
     Platform::Handle<Platform::Node> _rightRail;
     std::unique_ptr<BoardView> _bv;
     std::unique_ptr<ChoiceOverlay> _choice;
+    std::unique_ptr<ConfirmOverlay> _confirm;
+    Platform::Handle<Platform::Label> _youAre;
+    Platform::Handle<Platform::Label> _note;
+    Platform::Handle<Platform::Label> _resultNote;
+    std::optional<Core::Player> _onlineSide;
+    bool _landscape = false;
 };
 
 } // namespace Zarvek::Client::UI

@@ -1,7 +1,10 @@
 #include "client/ui/LobbyScreen.h"
 
 #include <cmath>
+#include <memory>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "client/ui/PieceSprite.h"
 #include "client/ui/RectPlacement.h"
@@ -19,6 +22,7 @@
 #include "platform/scene/LayoutRebuilder.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Outline.h"
+#include "platform/scene/Utf8.h"
 #include "platform/scene/VerticalLayoutGroup.h"
 
 namespace Zarvek::Client::UI {
@@ -35,6 +39,12 @@ constexpr float RowSpacing = 10.0f;
 constexpr float ChipPadding = 18.0f;
 constexpr float CaptionWidth = 86.0f;
 constexpr int CodeFontSize = 42;
+constexpr float StatusRowHeight = 44.0f;
+constexpr float CancelWidth = 150.0f;
+// Errors stand apart from the muted hints: bold and in a warm red, readable on the dark
+// themes and on the light one alike.
+constexpr Platform::Color ErrorRed{0.91f, 0.30f, 0.28f, 1.0f};
+constexpr float ErrorRedShare = 0.75f;
 
 // The card's spacing and top and bottom padding in one orientation.
 struct CardLayout {
@@ -75,7 +85,76 @@ template <class F> auto Forward(const F& action) {
     };
 }
 
+// One character of a UTF-8 text: its bytes, and whether it can be part of a room code (a
+// Latin letter, a digit, or a Cyrillic letter, which the server reads as its look-alike).
+struct CodeChar {
+    std::string_view bytes;
+    bool inCode;
+};
+
+std::vector<CodeChar> Characters(std::string_view text) {
+    std::vector<CodeChar> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t length = 1;
+        while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0U) == 0x80U) {
+            ++length;
+        }
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const bool ascii = length == 1 && ((lead >= 'A' && lead <= 'Z') || (lead >= 'a' && lead <= 'z') ||
+                                           (lead >= '0' && lead <= '9'));
+        // U+0400..U+047F: the Cyrillic letters.
+        const bool cyrillic = length == 2 && (lead == 0xD0U || lead == 0xD1U);
+        out.push_back({text.substr(i, length), ascii || cyrillic});
+        i += length;
+    }
+    return out;
+}
+
 } // namespace
+
+std::string LobbyScreen::CodeIn(std::string_view text) {
+    const std::string upper = TextCase::Upper(text);
+    const std::vector<CodeChar> chars = Characters(upper);
+    const auto length = static_cast<std::size_t>(CodeLength);
+    bool allCode = true;
+    for (const CodeChar& ch : chars) {
+        allCode = allCode && ch.inCode;
+    }
+    if (allCode && chars.size() <= length) {
+        return upper;
+    }
+    // The words of code characters, in order.
+    std::vector<std::string> words(1);
+    for (const CodeChar& ch : chars) {
+        if (ch.inCode) {
+            words.back().append(ch.bytes);
+        } else if (!words.back().empty()) {
+            words.emplace_back();
+        }
+    }
+    for (auto word = words.rbegin(); word != words.rend(); ++word) {
+        if (Platform::Utf8::CountCodePoints(*word) == length) {
+            return *word;
+        }
+    }
+    for (const std::string& word : words) {
+        if (!word.empty()) {
+            return word.substr(0, Platform::Utf8::PrefixBytes(word, length));
+        }
+    }
+    return {};
+}
+
+std::string LobbyScreen::CodeAfter(std::string_view before, std::string_view after) {
+    if (!before.empty() && after.size() > before.size() && after.substr(0, before.size()) == before) {
+        std::string added = CodeIn(after.substr(before.size()));
+        if (Platform::Utf8::CountCodePoints(added) == static_cast<std::size_t>(CodeLength)) {
+            return added;
+        }
+    }
+    return CodeIn(after);
+}
 
 LobbyScreen::LobbyScreen(UiKit& ui, ThemeGetter theme, const Services::SpriteSet& s, Actions act,
                          const ScreenPlatform& platform, ClipboardWriter clipboard)
@@ -130,16 +209,19 @@ Node& LobbyScreen::Build(Node& root) {
     UiKit::AddFixedHeight(sub.GetNode(), 34.0f);
     Themed::Tag(sub, ThemeRole::Mut);
 
-    auto& create = _ui.TextButton("Создать игру", card, Forward(_act.Create), true, false);
+    auto& create = _ui.TextButton(
+        "Создать игру", card,
+        [this] {
+            if (!_busy && _act.Create) {
+                _act.Create();
+            }
+        },
+        true, false);
     UiKit::AddFixedHeight(create.GetNode(), 68.0f);
+    _createBtn = create.GetNode();
 
     BuildCodeRow(card);
-
-    auto& status = _ui.Label("LStatus", card, "", 26, theme.Mut, Alignment::MiddleCenter, FontStyle::Normal);
-    UiKit::AddFixedHeight(status.GetNode(), 36.0f);
-    Themed::Tag(status, ThemeRole::Mut);
-    status.GetNode().SetActive(false);
-    _status = status;
+    BuildStatusRow(card);
 
     auto& orLabel = _ui.Label("LOr", card, "или", 22, theme.Mut, Alignment::MiddleCenter, FontStyle::Normal);
     UiKit::AddFixedHeight(orLabel.GetNode(), 28.0f);
@@ -185,7 +267,28 @@ void LobbyScreen::BuildCodeRow(Node& card) {
         "Копировать", row, [this] { CopyCode(); }, false, false);
     ElementOf(copy.GetNode()).SetPreferredWidth(SideButtonWidth);
 
-    row.SetActive(false);
+    // The row keeps its height; only what is in it shows and hides.
+    chip.SetActive(false);
+    copy.GetNode().SetActive(false);
+}
+
+void LobbyScreen::BuildStatusRow(Node& card) {
+    const Services::Theme theme = T();
+    Node& row = _ui.NewRect("StatusRow", card);
+    UiKit::AddFixedHeight(row, StatusRowHeight);
+    Row(row, RowSpacing);
+
+    // Not themed: SetStatus paints it as a hint or an error, and the lobby is never shown
+    // while the theme changes.
+    auto& status = _ui.Label("LStatus", row, "", 26, theme.Mut, Alignment::MiddleCenter, FontStyle::Normal);
+    ElementOf(status.GetNode()).SetFlexibleWidth(1.0f);
+    status.GetNode().SetActive(false);
+    _status = status;
+
+    auto& cancel = _ui.TextButton("Отмена", row, Forward(_act.Cancel), false, true);
+    ElementOf(cancel.GetNode()).SetPreferredWidth(CancelWidth);
+    cancel.GetNode().SetActive(false);
+    _cancelBtn = cancel.GetNode();
 }
 
 void LobbyScreen::BuildJoinRow(Node& card) {
@@ -197,8 +300,16 @@ void LobbyScreen::BuildJoinRow(Node& card) {
     ElementOf(input.GetNode()).SetFlexibleWidth(1.0f);
     _codeInput = input;
 
-    auto& join = _ui.TextButton("Войти", row, Forward(_act.Join), false, false);
+    auto& join = _ui.TextButton(
+        "Войти", row, [this] { SubmitCode(); }, false, false);
     ElementOf(join.GetNode()).SetPreferredWidth(SideButtonWidth);
+    _joinBtn = join.GetNode();
+}
+
+void LobbyScreen::SubmitCode() {
+    if (!_busy && _act.Join) {
+        _act.Join();
+    }
 }
 
 Platform::InputField& LobbyScreen::MakeInput(Node& parent, const std::string& placeholder) {
@@ -231,18 +342,22 @@ Platform::InputField& LobbyScreen::MakeInput(Node& parent, const std::string& pl
 
     field.SetTextComponent(&text);
     field.SetPlaceholder(&hint);
-    field.SetCharacterLimit(CodeLength);
+    // A pasted line is taken whole, and CodeIn keeps its code: the limit is the paste's, not
+    // the code's.
+    field.SetCharacterLimit(FieldLimit);
     // Codes are capitals; what is typed turns upper-case at once. Setting the text raises
     // one more change, which then finds nothing to change.
-    field.OnValueChanged().Add(
-        [handle = Platform::Handle<Platform::InputField>(&field)](const std::string& value) {
-            const std::string upper = TextCase::Upper(value);
-            if (upper != value) {
-                if (auto* f = handle.Get()) {
-                    f->SetText(upper);
-                }
+    field.OnValueChanged().Add([handle = Platform::Handle<Platform::InputField>(&field),
+                                previous = std::make_shared<std::string>()](const std::string& value) {
+        const std::string code = CodeAfter(*previous, value);
+        *previous = code;
+        if (code != value) {
+            if (auto* f = handle.Get()) {
+                f->SetText(code);
             }
-        });
+        }
+    });
+    field.OnSubmit().Add([this](const std::string&) { SubmitCode(); });
     return field;
 }
 
@@ -259,6 +374,7 @@ std::string LobbyScreen::Code() const {
 void LobbyScreen::Show() {
     SetCode("");
     SetStatus("");
+    SetBusy(false);
     const Services::Theme theme = T();
     if (auto* x = _brandX.Get()) {
         x->SetSprite(PieceSprite::Of(_xS, theme.Style));
@@ -283,14 +399,33 @@ void LobbyScreen::Hide() {
     }
 }
 
-void LobbyScreen::SetStatus(const std::string& s) {
+void LobbyScreen::SetStatus(const std::string& s, StatusKind kind) {
     if (auto* status = _status.Get()) {
+        const Services::Theme theme = T();
+        const bool error = kind == StatusKind::Error;
         status->SetText(s);
+        status->SetColor(error ? Platform::Color::LerpUnclamped(theme.Ink, ErrorRed, ErrorRedShare)
+                               : theme.Mut);
+        status->SetBold(error);
         status->GetNode().SetActive(!s.empty());
     }
 }
 
-void LobbyScreen::SetCode(const std::string& s) {
+void LobbyScreen::SetBusy(bool busy) {
+    _busy = busy;
+    for (Node* node : {_createBtn.Get(), _joinBtn.Get()}) {
+        if (auto* button = node ? node->GetComponent<Platform::Button>() : nullptr) {
+            button->SetInteractable(!busy);
+        }
+    }
+    if (Node* cancel = _cancelBtn.Get()) {
+        cancel->SetActive(busy);
+    }
+}
+
+void LobbyScreen::SetCode(const std::string& roomCode) {
+    _roomCode = roomCode;
+    const std::string s = roomCode.empty() ? std::string() : std::string(CodePrefix) + roomCode;
     if (auto* code = _code.Get()) {
         code->SetText(s);
         // "Код: " and the room code are wider than the chip leaves at full size; a smaller
@@ -302,17 +437,19 @@ void LobbyScreen::SetCode(const std::string& s) {
         }
     }
     if (Node* row = _codeRow.Get()) {
-        row->SetActive(!s.empty());
+        for (std::size_t i = 0; i < row->ChildCount(); ++i) {
+            row->Child(i).SetActive(!s.empty());
+        }
     }
 }
 
 void LobbyScreen::CopyCode() {
-    const auto* code = _code.Get();
-    if (!code || code->Text().empty()) {
+    if (_roomCode.empty()) {
         return;
     }
+    // Only the code: pasted into a friend's field it must read as the code and nothing else.
     // Only a copy that happened is reported: a refused or missing clipboard says nothing.
-    if (_clipboard && _clipboard(code->Text())) {
+    if (_clipboard && _clipboard(_roomCode)) {
         SetStatus("Код скопирован");
     }
 }

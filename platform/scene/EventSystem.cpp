@@ -374,7 +374,7 @@ void EventSystem::Process(const InputEvent& event) {
         field->Backspace();
         break;
     case InputEvent::Kind::Submit:
-        field->EndEdit();
+        field->Submit();
         break;
     default:
         break;

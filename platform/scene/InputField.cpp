@@ -107,6 +107,15 @@ void InputField::EndEdit() {
     _onEndEdit.Invoke(snapshot);
 }
 
+void InputField::Submit() {
+    if (!_focused) {
+        return;
+    }
+    EndEdit();
+    const std::string snapshot = _text;
+    _onSubmit.Invoke(snapshot);
+}
+
 void InputField::OnPointerClick(const PointerEvent&) {
     BeginEdit();
 }

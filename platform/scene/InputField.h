@@ -17,7 +17,8 @@ class Label;
 // appended up to the character limit (characters, not bytes; 0 = none; line breaks are
 // dropped), backspace removes one character, and Enter or a pointer going down elsewhere
 // ends editing. Its text shows in the text label, the placeholder graphic shows while the
-// text is empty. Value-changed listeners run on every change, also one made by code; a
+// text is empty. Enter also runs the submit listeners, after the end of editing (a form
+// sends what was typed). Value-changed listeners run on every change, also one made by code; a
 // listener may set the text again (the lobby upper-cases codes this way). The lobby's
 // code entry is one.
 class InputField : public Selectable, public IPointerClickHandler {
@@ -38,10 +39,13 @@ public:
 
     CallbackList<const std::string&>& OnValueChanged() { return _onValueChanged; }
     CallbackList<const std::string&>& OnEndEdit() { return _onEndEdit; }
+    CallbackList<const std::string&>& OnSubmit() { return _onSubmit; }
 
     bool IsFocused() const { return _focused; }
     void BeginEdit();
     void EndEdit();
+    // Enter while focused: ends editing, then runs the submit listeners with the text.
+    void Submit();
     // Editing input, routed here by the event system while the field is focused.
     void Append(std::string_view typed);
     void Backspace();
@@ -63,6 +67,7 @@ private:
     Handle<Graphic> _placeholder;
     CallbackList<const std::string&> _onValueChanged;
     CallbackList<const std::string&> _onEndEdit;
+    CallbackList<const std::string&> _onSubmit;
 };
 
 } // namespace Zarvek::Platform

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "client/services/NetClient.h"
 #include "core/Board.h"
 #include "core/GameState.h"
 #include "platform/audio/AudioDevice.h"
@@ -17,7 +18,7 @@ namespace Zarvek::Client::App::Testing {
 
 namespace {
 
-constexpr std::string_view StatusLine = "Lobby/LobbyCol/LStatus";
+constexpr std::string_view StatusLine = "Lobby/LobbyCol/StatusRow/LStatus";
 constexpr std::string_view CodeLabel = "Lobby/LobbyCol/CodeRow/CodeChip/LCode";
 constexpr std::string_view CodeInput = "Lobby/LobbyCol/JoinRow/Input";
 
@@ -88,6 +89,22 @@ std::string OnlineDevice::CodeLine() const {
 
 void OnlineDevice::OpenLobby() {
     _driver->Tap("Btn_Игра по сети");
+    Services::NetClient* net = Game().Net();
+    if (net && !_listening) {
+        _listening = true;
+        // The client is made with the first lobby and lives as long as the game, which this
+        // device outlives.
+        (void)net->OnMessage.Subscribe([this](const std::string& json) { _received.push_back(json); });
+    }
+}
+
+int OnlineDevice::ReceivedOfType(std::string_view t) const {
+    int count = 0;
+    for (const std::string& json : _received) {
+        const auto msg = Services::NetClient::Msg::Read(json);
+        count += msg && msg->t == t ? 1 : 0;
+    }
+    return count;
 }
 
 void OnlineDevice::TapCreate() {

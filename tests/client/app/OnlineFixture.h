@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/app/GameController.h"
 #include "client/app/GameRuntime.h"
@@ -38,6 +39,12 @@ public:
     std::string CodeLine() const;
     std::string ResultTitle() const { return Text("RTitle"); }
 
+    // Every message this device's client was handed, in order, since the lobby was first
+    // opened: what the server sent it.
+    const std::vector<std::string>& Received() const { return _received; }
+    // How many of them are of type t.
+    int ReceivedOfType(std::string_view t) const;
+
     // Menu -> lobby.
     void OpenLobby();
     void TapCreate();
@@ -49,6 +56,8 @@ private:
     std::filesystem::path _dir;
     std::unique_ptr<GameRuntime> _runtime;
     std::unique_ptr<Platform::TestDriver> _driver;
+    std::vector<std::string> _received;
+    bool _listening = false;
 };
 
 // Two devices and the real game server on loopback with a throwaway CA, made afresh for each

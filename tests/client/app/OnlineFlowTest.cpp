@@ -153,14 +153,18 @@ TEST_F(OnlineFlowTest, BackFromTheLobbyClosesTheRoomQuietly) {
 
 TEST_F(OnlineFlowTest, TapsSendOneMoveOnTheirOwnTurnOnlyAndTheServersStatesReplaceTheBoard) {
     ASSERT_TRUE(StartMatch());
-    const std::string aliceStatus = Alice->Status();
-    const std::string bobStatus = Bob->Status();
+    // The server answers every move it receives: a state to both players when it applies the
+    // move, an error to the sender otherwise. So a device that sent nothing hears nothing.
+    const auto heard = [&](const OnlineDevice& device) { return device.Received().size(); };
 
     // Bob is O: on X's turn his tap goes nowhere.
+    const std::size_t bobBefore = heard(*Bob);
     Bob->TapCell(0, 0);
     Idle();
     EXPECT_EQ(Alice->Game().State()->Board(), Core::Board());
     EXPECT_EQ(Bob->Game().State()->Board(), Core::Board());
+    EXPECT_EQ(heard(*Bob), bobBefore);
+    EXPECT_EQ(Bob->ReceivedOfType("err"), 0);
 
     // Alice's tap changes nothing by itself; the server's answer puts the piece down. The
     // server is frozen meanwhile, so its answer cannot race the check.
@@ -174,20 +178,22 @@ TEST_F(OnlineFlowTest, TapsSendOneMoveOnTheirOwnTurnOnlyAndTheServersStatesRepla
     EXPECT_EQ(Alice->Game().State()->Board()[Pos(3, 3)], 1);
     EXPECT_EQ(Alice->Game().State()->Current(), Player::O);
 
-    // Now it is O's turn: Alice's taps and a tap on the taken cell send nothing. Anything
-    // sent would come back as an error text in the (hidden) status line.
+    // Now it is O's turn: Alice's taps and a tap on the taken cell send nothing, so neither
+    // hears an answer.
+    const std::size_t aliceBefore = heard(*Alice);
+    const std::size_t bobMid = heard(*Bob);
     Alice->TapCell(4, 4);
     Bob->TapCell(3, 3);
     Idle();
-    EXPECT_EQ(Alice->Status(), aliceStatus);
-    EXPECT_EQ(Bob->Status(), bobStatus);
+    EXPECT_EQ(heard(*Alice), aliceBefore);
+    EXPECT_EQ(heard(*Bob), bobMid);
+    EXPECT_EQ(Alice->ReceivedOfType("err") + Bob->ReceivedOfType("err"), 0);
     EXPECT_TRUE(Bob->Game().State()->Board().IsEmpty(Pos(4, 4)));
 
     ASSERT_TRUE(Play(*Bob, Pos(4, 4)));
     EXPECT_EQ(Bob->Game().State()->Board()[Pos(4, 4)], 2);
     EXPECT_EQ(Bob->Game().State()->Current(), Player::X);
-    EXPECT_EQ(Alice->Status(), aliceStatus);
-    EXPECT_EQ(Bob->Status(), bobStatus);
+    EXPECT_EQ(Alice->ReceivedOfType("err") + Bob->ReceivedOfType("err"), 0);
 }
 
 TEST_F(OnlineFlowTest, AWholeGameByTapsEndsWithTheResultCardAndTheTallyThenARematchSwapsSides) {
@@ -238,11 +244,20 @@ TEST_F(OnlineFlowTest, AWholeGameByTapsEndsWithTheResultCardAndTheTallyThenARema
 
 // Section: the end of an online game.
 
-TEST_F(OnlineFlowTest, LeavingForTheMenuClosesQuietlyAndTheOpponentSeesTheDeparture) {
+TEST_F(OnlineFlowTest, LeavingForTheMenuAsksFirstThenTheOpponentSeesTheDepartureAndGoesBackToTheLobby) {
     ASSERT_TRUE(StartMatch());
     ASSERT_TRUE(Play(*Alice, Pos(2, 2)));
 
+    // "Меню" in a running game asks; staying keeps the game going.
     Bob->Driver().Tap("Game/Bottom/Btn_Меню");
+    EXPECT_TRUE(Bob->IsActive("Game/Confirm"));
+    EXPECT_TRUE(Bob->IsActive("Game"));
+    Bob->Driver().Tap("Game/Confirm/Card/CBtns/Btn_Остаться");
+    EXPECT_FALSE(Bob->IsActive("Game/Confirm"));
+    ASSERT_TRUE(Play(*Bob, Pos(5, 2)));
+
+    Bob->Driver().Tap("Game/Bottom/Btn_Меню");
+    Bob->Driver().Tap("Game/Confirm/Card/CBtns/Btn_Выйти");
     EXPECT_TRUE(Bob->IsActive("Menu"));
     EXPECT_FALSE(Bob->IsActive("Game"));
 
@@ -257,13 +272,33 @@ TEST_F(OnlineFlowTest, LeavingForTheMenuClosesQuietlyAndTheOpponentSeesTheDepart
     EXPECT_FALSE(Bob->IsActive("Result"));
     EXPECT_FALSE(Bob->IsActive("Lobby"));
 
-    // Alice is back in local mode with the last board: "Ещё раз" starts a game on her device.
+    // "Ещё раз" after a departure needs a new room: it opens the lobby, never a local game.
     Alice->Driver().Tap("Game/Result/Card/Col/RBtns/Btn_Ещё раз");
-    EXPECT_FALSE(Alice->IsActive("Result"));
-    EXPECT_EQ(Alice->Game().State()->Board(), Core::Board());
-    Alice->TapCell(5, 5);
-    Alice->Driver().AdvanceSeconds(1.0f);
-    EXPECT_EQ(Alice->Game().State()->Board()[Pos(5, 5)], 1);
+    EXPECT_TRUE(Alice->IsActive("Lobby"));
+    EXPECT_FALSE(Alice->IsActive("Game"));
+    EXPECT_EQ(Alice->Status(), "");
+    EXPECT_EQ(Alice->CodeLine(), "");
+}
+
+TEST_F(OnlineFlowTest, AnOpponentLeavingAfterTheLastMoveLeavesTheResultOnTheCard) {
+    const Script script = WinningScript();
+    const Core::GameState expected = Simulate(script);
+    ASSERT_TRUE(StartMatch());
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        ASSERT_TRUE(Play(i % 2 == 0 ? *Alice : *Bob, script[i])) << "move " << i;
+    }
+    ASSERT_TRUE(WaitFor([&] { return Alice->IsActive("Result") && Bob->IsActive("Result"); }));
+    const std::string title = Alice->ResultTitle();
+
+    // A finished game's "Меню" asks nothing.
+    Bob->Driver().Tap("Game/Result/Card/Col/RBtns/Btn_Меню");
+    EXPECT_TRUE(Bob->IsActive("Menu"));
+    ASSERT_TRUE(WaitFor([&] { return Alice->IsActive("Game/Result/Card/Col/RNote"); }));
+    EXPECT_EQ(Alice->Text("Game/Result/Card/Col/RNote"), "Соперник вышел");
+    EXPECT_EQ(Alice->ResultTitle(), title);
+    EXPECT_EQ(Alice->Game().State()->ScoreOf(Player::X), expected.ScoreOf(Player::X));
+    Alice->Driver().Tap("Game/Result/Card/Col/RBtns/Btn_Ещё раз");
+    EXPECT_TRUE(Alice->IsActive("Lobby"));
 }
 
 TEST_F(OnlineFlowTest, TheServerDyingMidGameShowsTheLostConnectionOnBothDevices) {

@@ -13,6 +13,7 @@
 #include "client/ui/GameScreen.h"
 #include "core/GameState.h"
 #include "core/Pos.h"
+#include "platform/app/TestDriverError.h"
 #include "platform/scene/HorizontalLayoutGroup.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
@@ -90,9 +91,9 @@ protected:
 
 TEST_F(GameScreenTest, BuildsTheHudAroundTheBoardInSiblingOrder) {
     const Node& panel = Get("Game");
-    const char* order[] = {"Top", "Frame", "Result", "Choice", "Bottom"};
-    ASSERT_EQ(panel.ChildCount(), 5u);
-    for (std::size_t i = 0; i < 5; ++i) {
+    const char* order[] = {"Top", "Frame", "Result", "Choice", "Bottom", "Confirm"};
+    ASSERT_EQ(panel.ChildCount(), std::size(order));
+    for (std::size_t i = 0; i < std::size(order); ++i) {
         EXPECT_EQ(panel.Child(i).Name(), order[i]);
     }
     // A node of the built tree and the text its label starts with.
@@ -112,6 +113,8 @@ TEST_F(GameScreenTest, BuildsTheHudAroundTheBoardInSiblingOrder) {
         {"Game/Bottom/Btn_Меню/Label", "Меню"},
         {"Game/Result/Card/Col/RBtns/Btn_Ещё раз/Label", "Ещё раз"},
         {"Game/Result/Card/Col/RBtns/Btn_Меню/Label", "Меню"},
+        {"Game/Confirm/Card/CBtns/Btn_Выйти/Label", "Выйти"},
+        {"Game/Confirm/Card/CBtns/Btn_Остаться/Label", "Остаться"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Text(c.path), c.text) << c.path;
@@ -393,6 +396,136 @@ TEST_F(GameScreenTest, ChoiceIsForwardedToTheOverlay) {
     EXPECT_EQ(Get("Game/Choice/Plates").ChildCount(), 2u);
     driver.Tap("Game/Choice/Plates/Plate");
     EXPECT_EQ(picks, std::vector<int>{0});
+}
+
+} // namespace
+} // namespace Zarvek::Client::UI::Testing
+
+namespace Zarvek::Client::UI::Testing {
+namespace {
+
+bool Overlap(const Platform::Rect& a, const Platform::Rect& b) {
+    return a.XMin() < b.XMax() && b.XMin() < a.XMax() && a.YMin() < b.YMax() && b.YMin() < a.YMax();
+}
+
+bool Inside(const Platform::Rect& inner, const Platform::Rect& outer) {
+    return inner.XMin() >= outer.XMin() - 0.01f && inner.XMax() <= outer.XMax() + 0.01f &&
+           inner.YMin() >= outer.YMin() - 0.01f && inner.YMax() <= outer.YMax() + 0.01f;
+}
+
+TEST_F(GameScreenTest, OnlineHudNamesThePlayersSideAndReadsThePillAsTheirTurnOrTheOpponents) {
+    // The side this device plays, the side to move, and what the two lines then read.
+    struct Case {
+        Player own;
+        Player current;
+        const char* youAre;
+        const char* turn;
+    };
+    const Case cases[] = {
+        {Player::X, Player::X, "Вы — крестики", "Ваш ход"},
+        {Player::X, Player::O, "Вы — крестики", "Ход соперника"},
+        {Player::O, Player::O, "Вы — нолики", "Ваш ход"},
+        {Player::O, Player::X, "Вы — нолики", "Ход соперника"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.youAre) + " / " + c.turn);
+        game->SetOnlineSide(c.own);
+        const GameState state = StateOf({}, c.current, 0, 0);
+        game->UpdateHud(&state, false, Player::O);
+        EXPECT_TRUE(Get("Game/Top/YouAre").IsActiveInHierarchy());
+        EXPECT_EQ(Text("Game/Top/YouAre"), c.youAre);
+        EXPECT_EQ(Text("Game/Top/TurnPill/TurnRow/Turn"), c.turn);
+        // The dot still shows the colour of the side to move.
+        EXPECT_TRUE(SameColor(ImageAt("Game/Top/TurnPill/TurnRow/Icon").GetColor(),
+                              CurrentTheme().PieceColor(c.current)));
+    }
+    // A local match afterwards reads as one again.
+    game->SetOnlineSide(std::nullopt);
+    const GameState local = StateOf({}, Player::O, 0, 0);
+    game->UpdateHud(&local, false, Player::O);
+    EXPECT_FALSE(Get("Game/Top/YouAre").IsActiveSelf());
+    EXPECT_EQ(Text("Game/Top/TurnPill/TurnRow/Turn"), "Ход: Нолики");
+}
+
+TEST_F(GameScreenTest, OnlinePartsStayClearOfTheBoardAndTheBarsInBothOrientations) {
+    game->SetOnlineSide(Player::O);
+    game->SetOnlineNote("Соперник переподключается…");
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        if (landscape) {
+            Landscape();
+        }
+        driver.AdvanceFrames(1);
+        const Platform::Rect board = driver.CanvasRect("Game/Frame");
+        const Platform::Rect you = driver.CanvasRect("Game/Top/YouAre");
+        const Platform::Rect note = driver.CanvasRect("Game/Bottom/OnlineNote");
+        EXPECT_TRUE(Get("Game/Bottom/OnlineNote").IsActiveInHierarchy());
+        for (const char* other : {"Game/Top/TurnPill", "Game/Top/ChipX", "Game/Top/ChipO"}) {
+            EXPECT_FALSE(Overlap(you, driver.CanvasRect(other))) << other;
+        }
+        for (const char* other : {"Game/Bottom/Btn_Заново", "Game/Bottom/Btn_Меню"}) {
+            EXPECT_FALSE(Overlap(note, driver.CanvasRect(other))) << other;
+        }
+        EXPECT_FALSE(Overlap(you, board));
+        EXPECT_FALSE(Overlap(note, board));
+        if (landscape) {
+            // On its column's rail, which has grown to hold it.
+            EXPECT_TRUE(Inside(you, driver.CanvasRect("Game/Top/ColRail")));
+            EXPECT_TRUE(Inside(driver.CanvasRect("Game/Top/ChipX"), driver.CanvasRect("Game/Top/ColRail")));
+        }
+    }
+}
+
+TEST_F(GameScreenTest, OnlineNoteShowsOnTheHudAndOnTheResultCardWhichMakesRoomForIt) {
+    game->ShowResultView("Победили крестики!", "5 : 3", Player::X);
+    driver.AdvanceFrames(1);
+    const float plain = Get("Game/Result/Card").Size().y;
+    EXPECT_FALSE(Get("Game/Result/Card/Col/RNote").IsActiveSelf());
+
+    game->SetOnlineNote("Соперник вышел");
+    driver.AdvanceFrames(30);
+    EXPECT_EQ(Text("Game/Result/Card/Col/RNote"), "Соперник вышел");
+    EXPECT_TRUE(Get("Game/Result/Card/Col/RNote").IsActiveInHierarchy());
+    EXPECT_EQ(Text("Game/Result/Card/Col/RTitle"), "Победили крестики!");
+    EXPECT_GT(Get("Game/Result/Card").Size().y, plain);
+    // Every row of the card stays inside it.
+    const Platform::Rect card = driver.CanvasRect("Game/Result/Card");
+    for (const char* row : {"RGlyph", "RTitle", "RScore", "RNote", "RBtns"}) {
+        EXPECT_TRUE(Inside(driver.CanvasRect(std::string("Game/Result/Card/Col/") + row), card)) << row;
+    }
+    EXPECT_EQ(Text("Game/Bottom/OnlineNote"), "Соперник вышел");
+
+    game->SetOnlineNote("");
+    EXPECT_FALSE(Get("Game/Result/Card/Col/RNote").IsActiveSelf());
+    EXPECT_FALSE(Get("Game/Bottom/OnlineNote").IsActiveSelf());
+    EXPECT_NEAR(Get("Game/Result/Card").Size().y, plain, 0.01f);
+}
+
+TEST_F(GameScreenTest, ConfirmAsksOverEverythingAndOnlyItsFirstButtonGoesAhead) {
+    int went = 0;
+    // Each button, and whether the question went ahead.
+    const std::pair<const char*, int> cases[] = {{"Btn_Остаться", 0}, {"Btn_Выйти", 1}};
+    for (const auto& [button, goes] : cases) {
+        SCOPED_TRACE(button);
+        went = 0;
+        game->ShowConfirm("Выйти из игры?", "Партия закончится", [&went] { ++went; });
+        driver.AdvanceFrames(1);
+        EXPECT_TRUE(Get("Game/Confirm").IsActiveSelf());
+        EXPECT_EQ(Get("Game/Confirm").SiblingIndex(), Get("Game").ChildCount() - 1);
+        EXPECT_EQ(Text("Game/Confirm/Card/CTitle"), "Выйти из игры?");
+        EXPECT_EQ(Text("Game/Confirm/Card/CText"), "Партия закончится");
+        // The veil takes the taps meant for the screen below.
+        EXPECT_THROW(driver.Tap("Cell_3_3"), Platform::TestDriverError);
+        EXPECT_TRUE(calls.empty());
+        driver.Tap(std::string("Game/Confirm/Card/CBtns/") + button);
+        EXPECT_FALSE(Get("Game/Confirm").IsActiveSelf());
+        EXPECT_EQ(went, goes);
+    }
+    // Hidden from outside, it never calls back.
+    game->ShowConfirm("Выйти из игры?", "", [&went] { ++went; });
+    game->HideConfirm();
+    EXPECT_FALSE(Get("Game/Confirm").IsActiveSelf());
+    EXPECT_EQ(went, 1);
 }
 
 } // namespace

@@ -30,6 +30,7 @@ protected:
         act.Create = [this] { calls.push_back("Create"); };
         act.Join = [this] { calls.push_back("Join"); };
         act.Back = [this] { calls.push_back("Back"); };
+        act.Cancel = [this] { calls.push_back("Cancel"); };
         lobby = std::make_unique<LobbyScreen>(kit, ThemeFn(), sprites, std::move(act), Env(),
                                               [this](const std::string& text) {
                                                   if (clipboardWorks) {
@@ -59,8 +60,8 @@ protected:
 TEST_F(LobbyScreenTest, BuildsAHiddenCardOfNamedRows) {
     EXPECT_FALSE(lobby->IsVisible());
     const Node& card = Get(Card);
-    const char* rows[] = {"LBrand",  "LTitle", "LSub",    "Btn_Создать игру", "CodeRow",
-                          "LStatus", "LOr",    "JoinRow", "Spacer",           "Btn_Назад"};
+    const char* rows[] = {"LBrand",    "LTitle", "LSub",    "Btn_Создать игру", "CodeRow",
+                          "StatusRow", "LOr",    "JoinRow", "Spacer",           "Btn_Назад"};
     ASSERT_EQ(card.ChildCount(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         EXPECT_EQ(card.Child(i).Name(), rows[i]);
@@ -74,38 +75,91 @@ TEST_F(LobbyScreenTest, BuildsAHiddenCardOfNamedRows) {
     EXPECT_NE(driver.Find("Lobby/LobbyCol/JoinRow/Btn_Войти"), nullptr);
 }
 
-TEST_F(LobbyScreenTest, ShowComesToTheFrontWithoutCodeOrStatusAndTheCardShrinksToFit) {
-    lobby->SetCode("Код: ABCD");
+TEST_F(LobbyScreenTest, ShowComesToTheFrontWithoutCodeOrStatusAndNothingMovesWhenTheyFill) {
+    lobby->SetCode("ABCD");
     lobby->SetStatus("Ждём соперника…");
+    lobby->SetBusy(true);
     ShowAndSettle();
     EXPECT_TRUE(lobby->IsVisible());
     EXPECT_EQ(Get("Lobby").SiblingIndex(), app.Canvas().ChildCount() - 1);
-    EXPECT_FALSE(Shown("Lobby/LobbyCol/CodeRow"));
-    EXPECT_FALSE(Shown("Lobby/LobbyCol/LStatus"));
-    // Padding, the eight rows that show and seven gaps of 18.
-    const float shown = 72 + 74 + 34 + 68 + 28 + 64 + 8 + 56;
-    EXPECT_NEAR(Get(Card).Size().y, 32.0f + 36.0f + shown + 7 * 18.0f, 0.01f);
+    EXPECT_FALSE(Shown("Lobby/LobbyCol/CodeRow/CodeChip"));
+    EXPECT_FALSE(Shown("Lobby/LobbyCol/CodeRow/Btn_Копировать"));
+    EXPECT_FALSE(Shown("Lobby/LobbyCol/StatusRow/LStatus"));
+    EXPECT_FALSE(Shown("Lobby/LobbyCol/StatusRow/Btn_Отмена"));
+    EXPECT_FALSE(lobby->IsBusy());
+    // Padding, the ten rows, the empty ones keeping their room, and nine gaps of 18.
+    const float rows = 72 + 74 + 34 + 68 + 60 + 44 + 28 + 64 + 8 + 56;
+    EXPECT_NEAR(Get(Card).Size().y, 32.0f + 36.0f + rows + 9 * 18.0f, 0.01f);
     EXPECT_NEAR(Get(Card).Size().x, 600.0f, 0.01f);
+    const Platform::Rect create = driver.CanvasRect("Lobby/LobbyCol/Btn_Создать игру");
+    const Platform::Rect join = driver.CanvasRect("Lobby/LobbyCol/JoinRow/Btn_Войти");
 
-    lobby->SetCode("Код: ABCD");
+    lobby->SetCode("ABCD");
     lobby->SetStatus("Ждём соперника…");
+    lobby->SetBusy(true);
     driver.AdvanceFrames(1);
-    EXPECT_TRUE(Shown("Lobby/LobbyCol/CodeRow"));
-    EXPECT_TRUE(Shown("Lobby/LobbyCol/LStatus"));
+    EXPECT_TRUE(Shown("Lobby/LobbyCol/CodeRow/CodeChip"));
+    EXPECT_TRUE(Shown("Lobby/LobbyCol/StatusRow/LStatus"));
+    EXPECT_TRUE(Shown("Lobby/LobbyCol/StatusRow/Btn_Отмена"));
     EXPECT_EQ(Text("Lobby/LobbyCol/CodeRow/CodeChip/LCode"), "Код: ABCD");
-    EXPECT_NEAR(Get(Card).Size().y, 32.0f + 36.0f + shown + 60 + 36 + 9 * 18.0f, 0.01f);
+    EXPECT_EQ(lobby->RoomCode(), "ABCD");
+    EXPECT_NEAR(Get(Card).Size().y, 32.0f + 36.0f + rows + 9 * 18.0f, 0.01f);
+    EXPECT_EQ(driver.CanvasRect("Lobby/LobbyCol/Btn_Создать игру"), create);
+    EXPECT_EQ(driver.CanvasRect("Lobby/LobbyCol/JoinRow/Btn_Войти"), join);
 
     lobby->Hide();
     EXPECT_FALSE(lobby->IsVisible());
 }
 
+TEST_F(LobbyScreenTest, ErrorsReadDifferentlyFromHints) {
+    ShowAndSettle();
+    const auto& status = *Get("Lobby/LobbyCol/StatusRow/LStatus").GetComponent<Platform::Label>();
+    lobby->SetStatus("Сервер недоступен", LobbyScreen::StatusKind::Error);
+    const Platform::Color error = status.GetColor();
+    EXPECT_TRUE(status.Bold());
+    lobby->SetStatus("Подключение…");
+    EXPECT_TRUE(SameColor(status.GetColor(), CurrentTheme().Mut));
+    EXPECT_FALSE(status.Bold());
+    EXPECT_FALSE(SameColor(error, CurrentTheme().Mut));
+    EXPECT_FALSE(SameColor(error, CurrentTheme().Ink));
+}
+
+TEST_F(LobbyScreenTest, WhileBusyCreateAndJoinDoNothingAndCancelShows) {
+    ShowAndSettle();
+    lobby->SetBusy(true);
+    driver.AdvanceFrames(1);
+    driver.Tap("Lobby/LobbyCol/Btn_Создать игру");
+    driver.Tap("Lobby/LobbyCol/JoinRow/Btn_Войти");
+    driver.Tap(Input);
+    driver.Type("abcd");
+    driver.Submit();
+    driver.Tap("Lobby/LobbyCol/StatusRow/Btn_Отмена");
+    EXPECT_EQ(calls, (std::vector<std::string>{"Cancel"}));
+    lobby->SetBusy(false);
+    driver.AdvanceFrames(1);
+    EXPECT_FALSE(Shown("Lobby/LobbyCol/StatusRow/Btn_Отмена"));
+    driver.Tap("Lobby/LobbyCol/Btn_Создать игру");
+    EXPECT_EQ(calls, (std::vector<std::string>{"Cancel", "Create"}));
+}
+
+TEST_F(LobbyScreenTest, EnterInTheCodeFieldJoins) {
+    ShowAndSettle();
+    driver.Tap(Input);
+    driver.Type("kprw");
+    driver.Submit();
+    EXPECT_EQ(calls, (std::vector<std::string>{"Join"}));
+    // Enter with nothing focused joins nothing.
+    driver.Submit();
+    EXPECT_EQ(calls.size(), 1u);
+}
+
 TEST_F(LobbyScreenTest, CodeLineShrinksOnlyWhenItWouldRunOverItsCaption) {
     ShowAndSettle();
     auto& code = *Get("Lobby/LobbyCol/CodeRow/CodeChip/LCode").GetComponent<Platform::Label>();
-    lobby->SetCode("AB");
+    lobby->SetCode("A");
     driver.AdvanceFrames(1);
     EXPECT_FLOAT_EQ(code.FontSize(), 42.0f);
-    lobby->SetCode("Код: KPRW");
+    lobby->SetCode("KPRW");
     driver.AdvanceFrames(1);
     EXPECT_LT(code.FontSize(), 42.0f);
     const Platform::Rect slot = driver.CanvasRect("Lobby/LobbyCol/CodeRow/CodeChip/LCode");
@@ -138,14 +192,20 @@ TEST_F(LobbyScreenTest, TypedCodeTurnsUpperCaseAndStopsAtFourCharacters) {
     EXPECT_EQ(lobby->Code(), "ABЖQ");
 }
 
-TEST_F(LobbyScreenTest, CopyPutsTheCodeLineOnTheClipboardAndSaysSo) {
+TEST_F(LobbyScreenTest, CopyPutsOnlyTheCodeOnTheClipboardAndWhatItCopiedJoinsWhenPasted) {
     ShowAndSettle();
-    lobby->SetCode("Код: WXYZ");
+    lobby->SetCode("WXYZ");
     driver.AdvanceFrames(1);
     driver.Tap("Lobby/LobbyCol/CodeRow/Btn_Копировать");
-    EXPECT_EQ(clipboard, "Код: WXYZ");
-    EXPECT_EQ(Text("Lobby/LobbyCol/LStatus"), "Код скопирован");
-    EXPECT_TRUE(Shown("Lobby/LobbyCol/LStatus"));
+    EXPECT_EQ(clipboard, "WXYZ");
+    EXPECT_EQ(Text("Lobby/LobbyCol/StatusRow/LStatus"), "Код скопирован");
+    EXPECT_TRUE(Shown("Lobby/LobbyCol/StatusRow/LStatus"));
+
+    // Pasted into a field that already holds something, the copy is the code.
+    driver.Tap(Input);
+    driver.Type("q");
+    driver.Paste(clipboard);
+    EXPECT_EQ(lobby->Code(), "WXYZ");
 
     // A refused copy does not claim to have copied.
     clipboard.clear();
@@ -153,7 +213,58 @@ TEST_F(LobbyScreenTest, CopyPutsTheCodeLineOnTheClipboardAndSaysSo) {
     lobby->SetStatus("");
     driver.Tap("Lobby/LobbyCol/CodeRow/Btn_Копировать");
     EXPECT_EQ(clipboard, "");
-    EXPECT_FALSE(Shown("Lobby/LobbyCol/LStatus"));
+    EXPECT_FALSE(Shown("Lobby/LobbyCol/StatusRow/LStatus"));
+}
+
+TEST_F(LobbyScreenTest, CodeInKeepsTheCodeOfATypedOrPastedText) {
+    struct Case {
+        const char* text;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"ab", "AB"},
+        {"kprw", "KPRW"},
+        {"ABЖУ", "ABЖУ"},
+        // A fifth typed character is refused.
+        {"KPRWQ", "KPRW"},
+        {"ABЖУК", "ABЖУ"},
+        // What the copy button of an older game put on the clipboard.
+        {"Код: KPRW", "KPRW"},
+        {"код: kprw", "KPRW"},
+        {"  KPRW\n", "KPRW"},
+        {"Заходи! Код KPRW, жду", "KPRW"},
+        {"https://example.org/?room=KPRW", "KPRW"},
+        // No word of four: the first letters, as if typed.
+        {"AB-CD", "AB"},
+        {"--", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(LobbyScreen::CodeIn(c.text), c.code);
+    }
+
+    // A change of the field's text and what it keeps.
+    struct Change {
+        const char* before;
+        const char* after;
+        const char* code;
+    };
+    const Change changes[] = {
+        {"", "a", "A"},
+        {"AB", "ABc", "ABC"},
+        {"ABCD", "ABCDE", "ABCD"},
+        // A whole code pasted after what was there replaces it.
+        {"Q", "QWXYZ", "WXYZ"},
+        {"ABCD", "ABCDКод: WXYZ", "WXYZ"},
+        // Several letters at once that are no whole code are typing.
+        {"AB", "ABжук", "ABЖУ"},
+        {"ABCD", "AB", "AB"},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
+        EXPECT_EQ(LobbyScreen::CodeAfter(c.before, c.after), c.code);
+    }
 }
 
 TEST_F(LobbyScreenTest, ShowRepaintsThePiecesAndBorderInTheCurrentTheme) {
@@ -181,7 +292,7 @@ TEST_F(LobbyScreenTest, LandscapeTightensTheCard) {
     const auto& column = *Get(Card).GetComponent<Platform::VerticalLayoutGroup>();
     EXPECT_FLOAT_EQ(column.Spacing(), 10.0f);
     EXPECT_EQ(column.GetPadding(), (Platform::Padding{34.0f, 34.0f, 16.0f, 20.0f}));
-    EXPECT_NEAR(Get(Card).Size().y, portrait - 7 * 8.0f - 32.0f, 0.01f);
+    EXPECT_NEAR(Get(Card).Size().y, portrait - 9 * 8.0f - 32.0f, 0.01f);
     lobby->ApplyLayout(false);
     driver.AdvanceFrames(1);
     EXPECT_NEAR(Get(Card).Size().y, portrait, 0.01f);

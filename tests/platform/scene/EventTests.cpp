@@ -368,6 +368,7 @@ protected:
         field->SetCharacterLimit(4);
         field->OnValueChanged().Add([this](const std::string& s) { changes.push_back(s); });
         field->OnEndEdit().Add([this](const std::string& s) { ended.push_back(s); });
+        field->OnSubmit().Add([this](const std::string& s) { submitted.push_back(s); });
         Box(scene.Root(), "Elsewhere", {100, 100}, {0, 300});
     }
     InputField* field;
@@ -375,6 +376,7 @@ protected:
     Label* placeholder;
     std::vector<std::string> changes;
     std::vector<std::string> ended;
+    std::vector<std::string> submitted;
 };
 
 TEST_F(FieldTest, TypingNeedsFocusAndStopsAtTheCharacterLimitInCharacters) {
@@ -407,6 +409,10 @@ TEST_F(FieldTest, EnterOrAPressElsewhereEndsEditing) {
     Tap({0, 300});
     EXPECT_FALSE(field->IsFocused());
     EXPECT_EQ(ended.size(), 2u);
+    // Only Enter submits; an Enter with no field focused submits nothing.
+    EXPECT_EQ(submitted, (std::vector<std::string>{"ab"}));
+    Key(InputEvent::Kind::Submit);
+    EXPECT_EQ(submitted.size(), 1u);
 }
 
 TEST_F(FieldTest, CodeChangesNotifyAndAListenerMayRewriteTheText) {
