@@ -69,8 +69,10 @@ void ConfirmOverlay::Build(Node& parent, const std::string& go, const std::strin
     row.SetChildControlHeight(true);
     row.SetChildForceExpandWidth(true);
     row.SetChildForceExpandHeight(true);
-    _ui.TextButton(go, buttons, [this] { Go(); }, true, false);
-    _ui.TextButton(stay, buttons, [this] { Hide(); }, false, false);
+    _ui.TextButton(
+        go, buttons, [this] { Go(); }, true, false);
+    _ui.TextButton(
+        stay, buttons, [this] { Hide(); }, false, false);
 
     panel.SetActive(false);
 }
