@@ -1,8 +1,10 @@
-// The process-wide setting every test binary that makes GL contexts shares: SDL's
-// offscreen video driver, kept initialised (with its GL library loaded) for the whole
-// run. Holding the driver loaded makes its allocations attributable, so the leak checker
-// of sanitizer builds can tell the GL driver's own never-freed start-up memory (which
-// is not ours to free) from leaks in this project's code.
+// The process-wide setting every test program that makes GL contexts shares: SDL's
+// offscreen video driver, kept initialised (with its GL library, its EGL display and so
+// the driver behind it loaded) for the whole run. A driver unloaded before the process
+// ends leaves the leak checker of sanitizer builds with stack frames in an unknown module,
+// which no suppression can name; held loaded, the driver's own never-freed start-up memory
+// (not ours to free) is attributed to its libraries and suppressed below, while leaks in
+// this project's code are still reported.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -26,10 +28,14 @@ const auto* const Registered = ::testing::AddGlobalTestEnvironment(new GlDriverE
 
 } // namespace
 
+// The GL stack only, by library: the dispatch and EGL/GLX front ends, every Mesa driver
+// (the software ones here, a GPU's elsewhere, older *_dri.so and newer libgallium names) and
+// the LLVM the software rasteriser compiles its shaders with.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libEGL_mesa.so\n"
+           "leak:libGLX_mesa.so\n"
            "leak:libglapi.so\n"
-           "leak:swrast_dri.so\n"
-           "leak:libLLVM\n"
-           "leak:libgallium\n";
+           "leak:_dri.so\n"
+           "leak:libgallium\n"
+           "leak:libLLVM\n";
 }
