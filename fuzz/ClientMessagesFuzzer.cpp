@@ -1,6 +1,7 @@
 // Fuzzes the net client's reading of server messages and its writing of join messages. No
 // input may crash a reader; a state that is read must hold at least 64 cells in the cell
-// codes; a join built from any bytes must be one JSON object that gives its code back.
+// codes and a move report only cells on the board; a join built from any bytes must be one
+// JSON object that gives its code back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,7 +41,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (const auto state = NetClient::StateMsg::Read(text)) {
         CheckState(state->state);
+        // A move report that was read names only cells on the board and real axes.
+        const auto onBoard = [](std::int32_t v) { return v >= 0 && v < 8; };
+        if (state->last && (!onBoard(state->last->r) || !onBoard(state->last->c))) {
+            std::abort();
+        }
+        for (const NetClient::Strike& strike : state->caps) {
+            if (strike.a < 0 || strike.a > 3 || strike.cells.empty()) {
+                std::abort();
+            }
+            for (const auto& cell : strike.cells) {
+                if (!onBoard(cell[0]) || !onBoard(cell[1])) {
+                    std::abort();
+                }
+            }
+        }
     }
+    if (const auto resumed = NetClient::Resumed::Read(text)) {
+        CheckState(resumed->state);
+    }
+    NetClient::Hello::Read(text);
+    NetClient::Offer::Read(text);
 
     const nlohmann::json join = nlohmann::json::parse(NetClient::JoinText(text), nullptr, false);
     if (!join.is_object() || join.value("t", "") != "join" || !join.contains("code") ||

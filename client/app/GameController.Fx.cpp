@@ -46,7 +46,8 @@ Services::AudioManager* Audio() {
 Routine GameController::AnimateMove(Pos at, Player mover, std::vector<CaptureResolution> chosen) {
     _busy = true;
     try {
-        co_await MoveEffects(at, mover, std::move(chosen));
+        const bool combo = chosen.size() >= 2;
+        co_await MoveEffects(at, mover, Shown(chosen), combo);
     } catch (...) {
         // The move is on the board already; a failed effect must not hold the match up.
     }
@@ -58,20 +59,29 @@ Routine GameController::AnimateMove(Pos at, Player mover, std::vector<CaptureRes
     }
 }
 
-Routine GameController::MoveEffects(Pos at, Player mover, std::vector<CaptureResolution> chosen) {
+std::vector<GameController::ShownStrike> GameController::Shown(const std::vector<CaptureResolution>& chosen) {
+    std::vector<ShownStrike> strikes;
+    strikes.reserve(chosen.size());
+    for (const CaptureResolution& res : chosen) {
+        strikes.push_back({std::vector<Pos>(res.Crossed().begin(), res.Crossed().end()), res.Score()});
+    }
+    return strikes;
+}
+
+Routine GameController::MoveEffects(Pos at, Player mover, std::vector<ShownStrike> strikes, bool combo) {
     if (Services::AudioManager* audio = Audio()) {
         audio->Place();
     }
-    const int mult = chosen.size() < 2 ? 1 : 2;
+    const int mult = combo ? 2 : 1;
     int baseSum = 0;
     const Platform::Color moverCol = T().PieceColor(mover);
     if (UI::GameFx* fx = Fx(); fx && Bv()) {
         fx->Punch(Bv()->Mark(at.R, at.C), PlacePunchDur, PlacePunchPeak);
     }
 
-    for (const CaptureResolution& res : chosen) {
+    for (const ShownStrike& strike : strikes) {
         co_await WaitSeconds(StrikeLead);
-        const std::vector<Pos> cells(res.Crossed().begin(), res.Crossed().end());
+        const std::vector<Pos>& cells = strike.cells;
         UI::GameFx* fx = Fx();
         Node* line = fx ? fx->DrawStrike(cells, StrikeThickness, &_lines, moverCol) : nullptr;
         _struckLines.push_back({cells, moverCol});
@@ -90,13 +100,13 @@ Routine GameController::MoveEffects(Pos at, Player mover, std::vector<CaptureRes
                 fx->Punch(board->Mark(cell.R, cell.C), CellPunchDur, CellPunchPeak);
             }
         }
-        baseSum += res.Score();
+        baseSum += strike.points;
         Node* chip = Game() ? Game()->ScoreChip(mover) : nullptr;
         if (fx) {
             fx->Punch(chip, ChipPunchDur, ChipPunchPeak);
             if (mult == 1) {
-                fx->FloatScore(res, 1);
-                fx->FloatChipDelta(chip, res.Score(), moverCol);
+                fx->FloatScore(cells, strike.points);
+                fx->FloatChipDelta(chip, strike.points, moverCol);
             }
         }
         co_await WaitSeconds(StrikeTail);

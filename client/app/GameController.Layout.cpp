@@ -27,10 +27,12 @@ using Platform::Routine;
 
 void GameController::ShowMenu() {
     if (_online) {
-        // Nothing is sent: the connection is simply dropped.
+        // The player leaves on purpose and says so, so the server frees the seat at once
+        // instead of holding it for a return (a server that knows no such message ignores
+        // it and sees the connection end).
         _online = false;
         if (_net) {
-            _net->Close();
+            _net->SendAndClose(Services::NetClient::LeaveText());
         }
     }
     _onlineEnded = false;

@@ -212,8 +212,16 @@ private:
     // an effect failed.
     Platform::Routine AnimateMove(Core::Pos at, Core::Player mover,
                                   std::vector<Core::CaptureResolution> chosen);
-    Platform::Routine MoveEffects(Core::Pos at, Core::Player mover,
-                                  std::vector<Core::CaptureResolution> chosen);
+    // One strike as the choreography shows it: its crossed cells in line order and its
+    // points before a combo doubles them.
+    struct ShownStrike {
+        std::vector<Core::Pos> cells;
+        int points = 0;
+    };
+    static std::vector<ShownStrike> Shown(const std::vector<Core::CaptureResolution>& chosen);
+    // The effects alone; combo doubles the move's points (two or more axes struck).
+    Platform::Routine MoveEffects(Core::Pos at, Core::Player mover, std::vector<ShownStrike> strikes,
+                                  bool combo);
     void ClearTransientFx();
     void RedrawStrikes();
     void OnResize();

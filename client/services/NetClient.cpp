@@ -15,9 +15,11 @@ constexpr const char* InitialReason = "disconnected";
 
 // The receive buffer and the message assembled so far, for one connection.
 struct NetClient::ReceiveLoop {
-    explicit ReceiveLoop(std::shared_ptr<Socket> socket) : Ws(std::move(socket)) {}
+    ReceiveLoop(std::shared_ptr<Socket> socket, std::uint64_t connection)
+        : Ws(std::move(socket)), Connection(connection) {}
 
     std::shared_ptr<Socket> Ws;
+    std::uint64_t Connection;
     std::array<char, 16384> Buffer{};
     std::string Message;
 };
@@ -42,9 +44,16 @@ Platform::Future<bool> NetClient::Connect(const std::string& url) {
     auto promise = std::make_shared<Platform::Promise<bool>>();
     Platform::Future<bool> result = promise->GetFuture();
     std::shared_ptr<Socket> socket = _transport->CreateSocket();
+    std::uint64_t connection = 0;
+    {
+        std::lock_guard lock(_mutex);
+        _closedRaised = false;
+        _ws = socket;
+        connection = ++_connection;
+    }
     // The completion is kept by the socket until it runs, so it holds the socket weakly.
     std::weak_ptr<Socket> weakSocket = socket;
-    socket->ConnectAsync(url, [this, weakSocket, promise](std::optional<std::string> error) {
+    socket->ConnectAsync(url, [this, weakSocket, promise, connection](std::optional<std::string> error) {
         std::shared_ptr<Socket> opened = weakSocket.lock();
         if (error || !opened) {
             promise->SetValue(false);
@@ -52,14 +61,9 @@ Platform::Future<bool> NetClient::Connect(const std::string& url) {
         }
         // The loop is started before the caller hears of success, so a message sent at once
         // by the server is never missed.
-        ReceiveMessage(std::make_shared<ReceiveLoop>(std::move(opened)));
+        ReceiveMessage(std::make_shared<ReceiveLoop>(std::move(opened), connection));
         promise->SetValue(true);
     });
-    {
-        std::lock_guard lock(_mutex);
-        _closedRaised = false;
-        _ws = std::move(socket);
-    }
     return result;
 }
 
@@ -83,7 +87,7 @@ void NetClient::ReceivePart(const std::shared_ptr<ReceiveLoop>& loop) {
         if (!part.EndOfMessage) {
             return ReceivePart(loop);
         }
-        _in.Push(std::move(loop->Message));
+        _in.Push(Incoming{loop->Connection, std::move(loop->Message)});
         ReceiveMessage(loop);
     });
 }
@@ -110,9 +114,34 @@ Platform::Future<void> NetClient::Send(std::string json) {
     return result;
 }
 
+void NetClient::SendAndClose(std::string json) {
+    std::shared_ptr<Socket> socket = Detach();
+    if (!socket) {
+        return;
+    }
+    if (socket->GetState() != Socket::State::Open) {
+        socket->Abort();
+        return;
+    }
+    // The socket lives in the completions until the text is written; then it goes.
+    _sendLock.Acquire([this, socket, json = std::move(json)]() mutable {
+        socket->SendAsync(std::move(json), [this, socket](std::optional<std::string>) {
+            _sendLock.Release();
+            socket->Abort();
+        });
+    });
+}
+
 void NetClient::Poll() {
-    while (std::optional<std::string> message = _in.TryPop()) {
-        OnMessage.Raise(*message);
+    while (std::optional<Incoming> message = _in.TryPop()) {
+        std::uint64_t current = 0;
+        {
+            std::lock_guard lock(_mutex);
+            current = _ws ? _connection : 0;
+        }
+        if (message->connection == current) {
+            OnMessage.Raise(message->text);
+        }
     }
     std::shared_ptr<Socket> socket;
     {
@@ -131,14 +160,15 @@ void NetClient::Poll() {
     OnClosed.Raise(reason.empty() ? std::string(InitialReason) : reason);
 }
 
+std::shared_ptr<Platform::IWebSocket> NetClient::Detach() {
+    std::lock_guard lock(_mutex);
+    std::shared_ptr<Socket> socket = std::move(_ws);
+    _ws = nullptr;
+    return socket;
+}
+
 void NetClient::Close() {
-    std::shared_ptr<Socket> socket;
-    {
-        std::lock_guard lock(_mutex);
-        socket = std::move(_ws);
-        _ws = nullptr;
-    }
-    if (socket) {
+    if (std::shared_ptr<Socket> socket = Detach()) {
         socket->Abort();
     }
 }

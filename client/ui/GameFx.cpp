@@ -233,8 +233,11 @@ Platform::Routine GameFx::ChipDeltaAnim(const Platform::FrameClock& clock, Handl
 }
 
 void GameFx::FloatScore(const Core::CaptureResolution& res, int mult) {
+    FloatScore(res.Crossed(), mult * res.Score());
+}
+
+void GameFx::FloatScore(std::span<const Core::Pos> crossed, int points) {
     Node* overlay = Overlay();
-    const auto crossed = res.Crossed();
     if (!overlay || crossed.empty()) {
         return;
     }
@@ -252,7 +255,7 @@ void GameFx::FloatScore(const Core::CaptureResolution& res, int mult) {
 
     Node& node = NewFloat("Float", *overlay, (a + b) / 2.0f + n * (0.72f * Cell()), {220.0f, 110.0f});
     AddBloom(node, {26.0f, 20.0f}, 0.66f);
-    auto& label = OutlinedLabel(node, "Num", Plus(mult * res.Score()), 70, Color::White(),
+    auto& label = OutlinedLabel(node, "Num", Plus(points), 70, Color::White(),
                                 Platform::Alignment::MiddleCenter, {3.0f, -3.0f}, 0.92f);
     UiKit::Stretch(label.GetNode(), 0.0f, 0.0f, 0.0f, 0.0f);
 

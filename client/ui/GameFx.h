@@ -89,6 +89,9 @@ public:
     void FloatChipDelta(Platform::Node* chip, int delta, Platform::Color col);
     // +(mult x score) floating over the struck line.
     void FloatScore(const Core::CaptureResolution& res, int mult);
+    // +points floating over the line through crossed (in line order), for a strike known
+    // only by its cells, as the game server reports one.
+    void FloatScore(std::span<const Core::Pos> crossed, int points);
     // The "КОМБО ×2" banner with +total under it, over the upper part of the board.
     void FloatCombo(int total);
     // The chosen capture effect on the line's cells, with its shake.

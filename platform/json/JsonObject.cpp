@@ -97,6 +97,36 @@ std::optional<std::vector<std::int32_t>> JsonObject::IntArray(std::string_view k
     return values;
 }
 
+std::optional<std::vector<std::vector<std::int32_t>>> JsonObject::IntArrays(std::string_view key) {
+    const nlohmann::json* m = Member(key);
+    if (m == nullptr) {
+        return std::nullopt;
+    }
+    if (!m->is_array()) {
+        _typesMatched = false;
+        return std::nullopt;
+    }
+    std::vector<std::vector<std::int32_t>> rows;
+    rows.reserve(m->size());
+    for (const nlohmann::json& element : *m) {
+        if (!element.is_array()) {
+            _typesMatched = false;
+            return std::nullopt;
+        }
+        std::vector<std::int32_t>& row = rows.emplace_back();
+        row.reserve(element.size());
+        for (const nlohmann::json& item : element) {
+            const std::optional<std::int32_t> value = ToInt32(item);
+            if (!value) {
+                _typesMatched = false;
+                return std::nullopt;
+            }
+            row.push_back(*value);
+        }
+    }
+    return rows;
+}
+
 std::optional<JsonObject> JsonObject::Object(std::string_view key) {
     const nlohmann::json* m = Member(key);
     if (m == nullptr) {

@@ -28,6 +28,8 @@ public:
     std::int32_t Int(std::string_view key);
     bool Bool(std::string_view key);
     std::optional<std::vector<std::int32_t>> IntArray(std::string_view key);
+    // An array of integer arrays ([[4,1],[4,2]]); any other element marks the object mistyped.
+    std::optional<std::vector<std::vector<std::int32_t>>> IntArrays(std::string_view key);
     std::optional<JsonObject> Object(std::string_view key);
     // An array whose every element is an object; anything else in it marks the object mistyped.
     std::optional<std::vector<JsonObject>> ObjectArray(std::string_view key);

@@ -10,14 +10,33 @@ std::unique_ptr<IWebSocketTransport> IWebSocketTransport::Create(const TlsTrust&
     return std::make_unique<BeastWebSocketTransport>(trust);
 }
 
-BeastWebSocketTransport::BeastWebSocketTransport(const TlsTrust& trust) : _tls(MakeTlsContext(trust)) {}
+BeastWebSocketTransport::BeastWebSocketTransport(const TlsTrust& trust)
+    : _trust(trust), _caStamp(CaStamp()), _tls(MakeTlsContext(trust)) {}
 
 BeastWebSocketTransport::~BeastWebSocketTransport() {
     Stop();
 }
 
 std::shared_ptr<IWebSocket> BeastWebSocketTransport::CreateSocket() {
+    std::optional<std::filesystem::file_time_type> stamp = CaStamp();
+    if (stamp != _caStamp) {
+        // Sockets made earlier keep the context they were made with.
+        _caStamp = stamp;
+        _tls = MakeTlsContext(_trust);
+    }
     return WebSocketClient::Create(_io.Context(), _tls);
+}
+
+std::optional<std::filesystem::file_time_type> BeastWebSocketTransport::CaStamp() const {
+    if (_trust.ExtraCaFile.empty()) {
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const std::filesystem::file_time_type stamp = std::filesystem::last_write_time(_trust.ExtraCaFile, ec);
+    if (ec) {
+        return std::nullopt;
+    }
+    return stamp;
 }
 
 void BeastWebSocketTransport::Stop() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/AxisSelection.h"
@@ -12,6 +13,8 @@
 #include "core/GameState.h"
 #include "core/Player.h"
 #include "core/Pos.h"
+#include "platform/scene/Button.h"
+#include "platform/scene/Node.h"
 #include "tests/client/app/OnlineFixture.h"
 #include "tests/platform/net/support/TestCertificates.h"
 #include "tests/server/support/ServerProcess.h"
@@ -91,6 +94,94 @@ TEST_F(OnlineFlowTest, CreatorSeesTheCodeAndWaitsThenBothDevicesSwitchToTheGame)
         EXPECT_EQ(device->Game().State()->Board(), Core::Board());
         EXPECT_FALSE(device->Game().IsVsAi());
     }
+    // Each knows its side and whose turn it is.
+    EXPECT_EQ(Alice->Text("Game/Top/YouAre"), "Вы — крестики");
+    EXPECT_EQ(Alice->Text("Game/Top/TurnPill/TurnRow/Turn"), "Ваш ход");
+    EXPECT_EQ(Bob->Text("Game/Top/YouAre"), "Вы — нолики");
+    EXPECT_EQ(Bob->Text("Game/Top/TurnPill/TurnRow/Turn"), "Ход соперника");
+    EXPECT_TRUE(Bob->IsActive("Game/Top/YouAre"));
+}
+
+TEST_F(OnlineFlowTest, AFriendsCodeJoinsByEnterAndByPastingTheCopiedLine) {
+    // How the friend puts the code in: typed then Enter, or a pasted line around it.
+    enum class Entry { Enter, Paste };
+    for (const Entry entry : {Entry::Enter, Entry::Paste}) {
+        SCOPED_TRACE(entry == Entry::Enter ? "Enter" : "paste");
+        std::string code;
+        Alice->OpenLobby();
+        Alice->TapCreate();
+        ASSERT_TRUE(WaitFor([&] { return Alice->CodeLine().starts_with("Код: "); }));
+        code = Alice->CodeLine().substr(std::string_view("Код: ").size());
+        Bob->OpenLobby();
+        Bob->Driver().Tap("Lobby/LobbyCol/JoinRow/Input");
+        for (int i = 0; i < 8; ++i) {
+            Bob->Driver().Backspace();
+        }
+        if (entry == Entry::Enter) {
+            Bob->Driver().Type(code);
+            Bob->Driver().Submit();
+        } else {
+            Bob->Driver().Paste("Код: " + code);
+            Bob->Driver().Tap("Lobby/LobbyCol/JoinRow/Btn_Войти");
+        }
+        ASSERT_TRUE(WaitFor([&] { return Alice->IsActive("Game") && Bob->IsActive("Game"); }));
+        Alice->Driver().Tap("Game/Bottom/Btn_Меню");
+        Alice->Driver().Tap("Game/Confirm/Card/CBtns/Btn_Выйти");
+        ASSERT_TRUE(WaitFor([&] { return Bob->IsActive("Result"); }));
+        Bob->Driver().Tap("Game/Result/Card/Col/RBtns/Btn_Меню");
+    }
+}
+
+TEST_F(OnlineFlowTest, WhileARoomWaitsASecondCreateChangesNothingAndCancelClosesIt) {
+    Alice->OpenLobby();
+    Alice->TapCreate();
+    ASSERT_TRUE(WaitFor([&] { return Alice->Status() == "Ждём соперника…"; }));
+    const std::string codeLine = Alice->CodeLine();
+    // The code the friend already has stays good.
+    Alice->TapCreate();
+    Alice->Driver().Tap("Lobby/LobbyCol/JoinRow/Btn_Войти");
+    Idle();
+    EXPECT_EQ(Alice->CodeLine(), codeLine);
+    EXPECT_EQ(Alice->Status(), "Ждём соперника…");
+    EXPECT_EQ(Alice->ReceivedOfType("created"), 1);
+
+    // "Отмена" gives the room up: no code stays, the buttons work again, the room is gone.
+    Alice->Driver().Tap("Lobby/LobbyCol/StatusRow/Btn_Отмена");
+    EXPECT_EQ(Alice->CodeLine(), "");
+    EXPECT_EQ(Alice->Status(), "");
+    EXPECT_FALSE(Alice->IsActive("Lobby/LobbyCol/StatusRow/Btn_Отмена"));
+    Bob->OpenLobby();
+    Bob->Join(codeLine.substr(std::string_view("Код: ").size()));
+    EXPECT_TRUE(WaitFor([&] { return Bob->Status() == "Комната не найдена"; })) << Bob->Status();
+    Alice->TapCreate();
+    EXPECT_TRUE(WaitFor([&] { return Alice->CodeLine().starts_with("Код: "); }));
+}
+
+TEST_F(OnlineFlowTest, AStartQueuedWhenThePlayerWentBackOpensNoGame) {
+    Bob->OpenLobby();
+    Bob->TapCreate();
+    ASSERT_TRUE(WaitFor([&] { return Bob->Status() == "Ждём соперника…"; }));
+    const std::string code = Bob->CodeLine().substr(std::string_view("Код: ").size());
+    // Bob's frames stand still while Alice joins, so his "start" waits in his queue when he
+    // presses "Назад" (the click is handed to the button directly: a tap would step a frame,
+    // and with it the queue, first).
+    Alice->OpenLobby();
+    Alice->Join(code);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!Alice->IsActive("Game") && std::chrono::steady_clock::now() < deadline) {
+        Alice->Driver().AdvanceFrames(1);
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(Alice->IsActive("Game"));
+    std::this_thread::sleep_for(100ms);
+    Bob->Driver().Get("Lobby/LobbyCol/Btn_Назад").GetComponent<Platform::Button>()->OnClick().Invoke();
+    Idle();
+    EXPECT_TRUE(Bob->IsActive("Menu"));
+    EXPECT_FALSE(Bob->IsActive("Game"));
+    EXPECT_EQ(Bob->ReceivedOfType("start"), 0);
+    // For Alice the opponent is simply gone.
+    EXPECT_TRUE(WaitFor([&] { return Alice->IsActive("Result"); }));
+    EXPECT_EQ(Alice->ResultTitle(), "Соперник вышел");
 }
 
 // What the lobby says when a join goes wrong before any game starts.
@@ -155,10 +246,12 @@ TEST_F(OnlineFlowTest, TapsSendOneMoveOnTheirOwnTurnOnlyAndTheServersStatesRepla
     ASSERT_TRUE(StartMatch());
     // The server answers every move it receives: a state to both players when it applies the
     // move, an error to the sender otherwise. So a device that sent nothing hears nothing.
-    const auto heard = [&](const OnlineDevice& device) { return device.Received().size(); };
+    const auto heard = [&](const OnlineDevice& device) {
+        return device.ReceivedOfType("state") + device.ReceivedOfType("err");
+    };
 
     // Bob is O: on X's turn his tap goes nowhere.
-    const std::size_t bobBefore = heard(*Bob);
+    const int bobBefore = heard(*Bob);
     Bob->TapCell(0, 0);
     Idle();
     EXPECT_EQ(Alice->Game().State()->Board(), Core::Board());
@@ -180,8 +273,8 @@ TEST_F(OnlineFlowTest, TapsSendOneMoveOnTheirOwnTurnOnlyAndTheServersStatesRepla
 
     // Now it is O's turn: Alice's taps and a tap on the taken cell send nothing, so neither
     // hears an answer.
-    const std::size_t aliceBefore = heard(*Alice);
-    const std::size_t bobMid = heard(*Bob);
+    const int aliceBefore = heard(*Alice);
+    const int bobMid = heard(*Bob);
     Alice->TapCell(4, 4);
     Bob->TapCell(3, 3);
     Idle();
@@ -233,6 +326,11 @@ TEST_F(OnlineFlowTest, AWholeGameByTapsEndsWithTheResultCardAndTheTallyThenARema
         EXPECT_TRUE(device->IsActive("Game/Top"));
         EXPECT_EQ(device->Game().State()->ScoreOf(Player::X), 0);
     }
+    // The sides swapped, and the HUD says so.
+    EXPECT_EQ(Alice->Text("Game/Top/YouAre"), "Вы — нолики");
+    EXPECT_EQ(Alice->Text("Game/Top/TurnPill/TurnRow/Turn"), "Ход соперника");
+    EXPECT_EQ(Bob->Text("Game/Top/YouAre"), "Вы — крестики");
+    EXPECT_EQ(Bob->Text("Game/Top/TurnPill/TurnRow/Turn"), "Ваш ход");
     Alice->TapCell(0, 0);
     Idle();
     EXPECT_TRUE(Alice->Game().State()->Board().IsEmpty(Pos(0, 0)));
@@ -331,6 +429,9 @@ TEST_F(OnlineFlowTest, TheServerDyingWhileWaitingInTheLobbySaysTheConnectionBrok
     EXPECT_TRUE(WaitFor([&] { return Alice->Status() == "Соединение разорвано"; })) << Alice->Status();
     EXPECT_TRUE(Alice->IsActive("Lobby"));
     EXPECT_FALSE(Alice->IsActive("Game"));
+    // The room went with the server: its code is no longer shown, and a new try is possible.
+    EXPECT_EQ(Alice->CodeLine(), "");
+    EXPECT_FALSE(Alice->IsActive("Lobby/LobbyCol/StatusRow/Btn_Отмена"));
 }
 
 } // namespace

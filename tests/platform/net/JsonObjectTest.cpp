@@ -33,8 +33,9 @@ TEST(JsonObject, MissingMembersReadAsAbsentZeroOrFalse) {
 }
 
 TEST(JsonObject, PresentMembersReadInAnyOrder) {
-    auto o = JsonObject::Parse(R"({"a":[1,-2,0],"b":true,"i":-7,"s":"Ход","o":{"x":2}})");
+    auto o = JsonObject::Parse(R"({"a":[1,-2,0],"b":true,"i":-7,"s":"Ход","o":{"x":2},"n":[[4,1],[],[0]]})");
     ASSERT_TRUE(o);
+    EXPECT_EQ(o->IntArrays("n"), (std::vector<std::vector<std::int32_t>>{{4, 1}, {}, {0}}));
     EXPECT_EQ(o->String("s"), "Ход");
     EXPECT_EQ(o->Int("i"), -7);
     EXPECT_TRUE(o->Bool("b"));
@@ -68,6 +69,8 @@ TEST_P(JsonObjectMistyped, AWrongTypeReadsAsMissingAndIsReported) {
         EXPECT_FALSE(o->Bool("v"));
     } else if (kind == "array") {
         EXPECT_EQ(o->IntArray("v"), std::nullopt);
+    } else if (kind == "arrays") {
+        EXPECT_EQ(o->IntArrays("v"), std::nullopt);
     } else {
         EXPECT_FALSE(o->Object("v"));
     }
@@ -82,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MistypedCase{R"({"v":true})", "int"}, MistypedCase{R"({"v":1})", "bool"},
                       MistypedCase{R"({"v":{}})", "array"}, MistypedCase{R"({"v":[1,"2"]})", "array"},
                       MistypedCase{R"({"v":[1,null]})", "array"}, MistypedCase{R"({"v":[1,[2]]})", "array"},
-                      MistypedCase{R"({"v":[]})", "object"}));
+                      MistypedCase{R"({"v":[]})", "object"}, MistypedCase{R"({"v":[1,2]})", "arrays"},
+                      MistypedCase{R"({"v":[[1],["2"]]})", "arrays"}, MistypedCase{R"({"v":{}})", "arrays"}));
 
 TEST(JsonObject, IntegerLimitsAreReadExactly) {
     auto o = JsonObject::Parse(R"({"hi":2147483647,"lo":-2147483648})");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,78 @@ TEST(NetClientMessages, ClientMessagesAreWrittenCompactlyInProtocolOrder) {
     EXPECT_EQ(NetClient::MoveText(3, 5), R"({"t":"move","r":3,"c":5})");
     EXPECT_EQ(NetClient::MoveText(0, 7), R"({"t":"move","r":0,"c":7})");
     EXPECT_EQ(NetClient::RematchText(), R"({"t":"rematch"})");
+    EXPECT_EQ(NetClient::HelloText(), R"({"t":"hello","v":2})");
+    EXPECT_EQ(NetClient::ResumeText("3f9c"), R"({"t":"resume","token":"3f9c"})");
+    EXPECT_EQ(NetClient::LeaveText(), R"({"t":"leave"})");
+    EXPECT_EQ(NetClient::PingText(), R"({"t":"ping"})");
+    const NetClient::Choice one[] = {{0, 4, 1, 4, 3}};
+    EXPECT_EQ(NetClient::MoveText(4, 2, one),
+              R"({"t":"move","r":4,"c":2,"sel":[{"a":0,"r0":4,"c0":1,"r1":4,"c1":3}]})");
+    const NetClient::Choice two[] = {{0, 4, 1, 4, 3}, {3, 2, 4, 5, 1}};
+    EXPECT_EQ(
+        NetClient::MoveText(4, 2, two),
+        R"({"t":"move","r":4,"c":2,"sel":[{"a":0,"r0":4,"c0":1,"r1":4,"c1":3},{"a":3,"r0":2,"c0":4,"r1":5,"c1":1}]})");
+}
+
+TEST(NetClientMessages, TheNewerServersMessagesAreRead) {
+    const std::string state =
+        R"({"board":)" + Board(64) + R"(,"cur":"X","sx":4,"so":1,"over":false,"winner":""})";
+    const auto start =
+        NetClient::Start::Read(R"({"t":"start","you":"X","token":"00ff","state":)" + state + "}");
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->token, "00ff");
+    const auto resumed =
+        NetClient::Resumed::Read(R"({"t":"resumed","you":"O","token":"b2e4","state":)" + state + "}");
+    ASSERT_TRUE(resumed);
+    EXPECT_EQ(resumed->you, "O");
+    EXPECT_EQ(resumed->token, "b2e4");
+    ASSERT_TRUE(resumed->state);
+    EXPECT_EQ(resumed->state->sx, 4);
+    const auto hello = NetClient::Hello::Read(R"({"t":"hello","v":2,"min":1})");
+    ASSERT_TRUE(hello);
+    EXPECT_EQ(hello->v, 2);
+    EXPECT_EQ(hello->min, 1);
+    EXPECT_EQ(NetClient::Offer::Read(R"({"t":"offer","by":"them"})")->by, "them");
+
+    const auto move = NetClient::StateMsg::Read(
+        R"({"t":"state","state":)" + state +
+        R"(,"last":{"r":4,"c":2,"p":"X"},"caps":[{"a":0,"cells":[[4,2],[4,3],[4,4],[4,5]],"pts":4},{"a":2,"cells":[[2,2],[3,2],[4,2]],"pts":1}],"combo":true})");
+    ASSERT_TRUE(move);
+    ASSERT_TRUE(move->last);
+    EXPECT_EQ(move->last->r, 4);
+    EXPECT_EQ(move->last->c, 2);
+    EXPECT_EQ(move->last->p, "X");
+    ASSERT_EQ(move->caps.size(), 2u);
+    EXPECT_EQ(move->caps[0].a, 0);
+    EXPECT_EQ(move->caps[0].pts, 4);
+    EXPECT_EQ(move->caps[0].cells,
+              (std::vector<std::array<std::int32_t, 2>>{{4, 2}, {4, 3}, {4, 4}, {4, 5}}));
+    EXPECT_EQ(move->caps[1].a, 2);
+    EXPECT_TRUE(move->combo);
+
+    // An old server's state says nothing about the move.
+    const auto plain = NetClient::StateMsg::Read(R"({"t":"state","state":)" + state + "}");
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->last);
+    EXPECT_TRUE(plain->caps.empty());
+    EXPECT_FALSE(plain->combo);
+
+    // A report that cannot be shown makes the whole state unreadable.
+    const std::string head = R"({"t":"state","state":)" + state;
+    for (const std::string tail : {
+             R"(,"last":{"r":8,"c":0}})",
+             R"(,"last":{"r":0}})",
+             R"(,"last":{"r":"0","c":0}})",
+             R"(,"caps":[{"a":4,"cells":[[0,0]],"pts":1}]})",
+             R"(,"caps":[{"a":0,"cells":[],"pts":1}]})",
+             R"(,"caps":[{"a":0,"pts":1}]})",
+             R"(,"caps":[{"a":0,"cells":[[0,0,1]],"pts":1}]})",
+             R"(,"caps":[{"a":0,"cells":[[0,-1]],"pts":1}]})",
+             R"(,"caps":[[0,0]]})",
+             R"(,"combo":"yes"})",
+         }) {
+        EXPECT_FALSE(NetClient::StateMsg::Read(head + tail)) << tail;
+    }
 }
 
 TEST(NetClientMessages, AnyTypedCodeBecomesOneWellFormedJoin) {

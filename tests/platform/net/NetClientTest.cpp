@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
@@ -309,20 +312,85 @@ TEST_F(NetClientTest, CloseWithSendsInFlightCompletesThemAllWithoutNotification)
     EXPECT_TRUE(ConnectTo(client, server.Url()));
 }
 
-TEST_F(NetClientTest, MessagesQueuedBeforeCloseAreStillDelivered) {
+TEST_F(NetClientTest, MessagesOfAConnectionThatEndedOnItsOwnAreDeliveredButNotThoseOfAClosedOne) {
     ScriptedServer server(GoodCert(), [&](ScriptedServer::Ws& ws) {
         ws.text(true);
-        ws.write(net::buffer(std::string(R"({"t":"left"})")));
+        ws.write(net::buffer(std::string(R"({"t":"start"})")));
         ws.close(boost::beast::websocket::close_code::normal);
+    });
+    // How the connection is left before the first poll.
+    enum class Then { Nothing, Close, Reconnect };
+    for (const Then then : {Then::Nothing, Then::Close, Then::Reconnect}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        NetClient client(Trust());
+        Recorder events(client);
+        ASSERT_TRUE(ConnectTo(client, server.Url()));
+        ASSERT_TRUE(WaitUntilDisconnected(client));
+        if (then == Then::Close) {
+            client.Close();
+        } else if (then == Then::Reconnect) {
+            // The new connection's own start is wanted; the old one's is not.
+            ASSERT_TRUE(ConnectTo(client, server.Url()));
+            ASSERT_TRUE(WaitUntilDisconnected(client));
+        }
+        client.Poll();
+        if (then == Then::Close) {
+            EXPECT_TRUE(events.Messages.empty()) << "a start queued before the player went back";
+            EXPECT_TRUE(events.Closed.empty());
+        } else {
+            EXPECT_EQ(events.Messages, (std::vector<std::string>{R"({"t":"start"})"}));
+            EXPECT_EQ(events.Closed.size(), 1u);
+        }
+    }
+}
+
+TEST_F(NetClientTest, SendAndCloseWritesTheTextThenEndsTheConnectionQuietly) {
+    std::promise<std::string> received;
+    std::promise<bool> ended;
+    ScriptedServer server(GoodCert(), [&](ScriptedServer::Ws& ws) {
+        ws.text(true);
+        ws.write(net::buffer(std::string(R"({"t":"state"})")));
+        boost::beast::flat_buffer buffer;
+        ws.read(buffer);
+        received.set_value(boost::beast::buffers_to_string(buffer.data()));
+        boost::system::error_code ec;
+        buffer.consume(buffer.size());
+        ws.read(buffer, ec);
+        ended.set_value(static_cast<bool>(ec));
     });
     NetClient client(Trust());
     Recorder events(client);
     ASSERT_TRUE(ConnectTo(client, server.Url()));
-    ASSERT_TRUE(WaitUntilDisconnected(client));
-    client.Close();
+    client.SendAndClose(NetClient::LeaveText());
+    EXPECT_FALSE(client.Connected());
+    auto text = received.get_future();
+    ASSERT_EQ(text.wait_for(Timeout), std::future_status::ready);
+    EXPECT_EQ(text.get(), R"({"t":"leave"})");
+    auto gone = ended.get_future();
+    ASSERT_EQ(gone.wait_for(Timeout), std::future_status::ready);
+    EXPECT_TRUE(gone.get()) << "the client ends the connection once the text is out";
     client.Poll();
-    EXPECT_EQ(events.Messages, (std::vector<std::string>{R"({"t":"left"})"}));
-    EXPECT_TRUE(events.Closed.empty()) << "Close came before the poll";
+    EXPECT_TRUE(events.Messages.empty());
+    EXPECT_TRUE(events.Closed.empty());
+    // Without a connection there is nothing to send or close.
+    client.SendAndClose(NetClient::LeaveText());
+    client.Poll();
+    EXPECT_TRUE(events.Closed.empty());
+}
+
+TEST_F(NetClientTest, TheExtraCaIsReadAgainAtEveryConnect) {
+    ScriptedServer server(GoodCert(), [](ScriptedServer::Ws&) {});
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zarvek-ca-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path ca = dir / "ca.pem";
+    // The game was started before the development CA was made.
+    NetClient client(Platform::TlsTrust{ca.string()});
+    EXPECT_FALSE(ConnectTo(client, server.Url()));
+    std::filesystem::copy_file(Certificates->CaFile(), ca);
+    EXPECT_TRUE(ConnectTo(client, server.Url()));
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(NetClientTest, DestroyingTheClientMidConnectReturnsPromptly) {
