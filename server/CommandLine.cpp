@@ -55,10 +55,27 @@ po::options_description Describe(ServerOptions& o) {
             "network threads (TLS and framing run in parallel; the room logic is serialised)")
         ("max-connections", po::value(&o.MaxConnections)->default_value(o.MaxConnections),
             "open connections at most, handshakes included; more are refused at once")
+        ("max-connections-per-address",
+            po::value(&o.MaxConnectionsPerAddress)->default_value(o.MaxConnectionsPerAddress),
+            "open connections from one client address (an IPv6 /64 counts as one) at most")
         ("max-rooms", po::value(&o.Rooms.MaxRooms)->default_value(o.Rooms.MaxRooms),
             "rooms at most; a create beyond it is answered with an error")
         ("max-failed-joins", po::value(&o.Rooms.MaxFailedJoins)->default_value(o.Rooms.MaxFailedJoins),
             "joins with an unknown or full code after which a connection is dropped")
+        ("address-failed-joins", po::value(&o.Rooms.Joins.PerAddress)->default_value(o.Rooms.Joins.PerAddress),
+            "failed joins from one client address within --address-join-window after which it may "
+            "not join for that window (doubled at each repeat, up to a day)")
+        ("address-join-window", po::value<long>()->default_value(o.Rooms.Joins.Window.count()),
+            "seconds over which an address's failed joins are counted, and its first lockout")
+        ("global-failed-joins",
+            po::value(&o.Rooms.Joins.GlobalPerMinute)->default_value(o.Rooms.Joins.GlobalPerMinute),
+            "failed joins per minute on the whole server beyond which addresses that already failed "
+            "may not join until the minute is over")
+        ("grace", po::value<long>()->default_value(o.Rooms.Grace.count()),
+            "seconds the seat of a player whose connection dropped is held for them to resume; "
+            "0 frees it at once")
+        ("waiting-room-timeout", po::value<long>()->default_value(o.Rooms.WaitingRoomTimeout.count()),
+            "seconds a room waits for its guest before it is closed")
         ("max-message-bytes", po::value(&o.MaxMessageBytes)->default_value(o.MaxMessageBytes),
             "largest incoming message; a larger one closes the connection")
         ("rate", po::value(&o.MessagesPerSecond)->default_value(o.MessagesPerSecond),
@@ -70,7 +87,9 @@ po::options_description Describe(ServerOptions& o) {
         ("handshake-timeout", po::value<long>()->default_value(o.HandshakeTimeout.count()),
             "seconds allowed for the TLS and WebSocket handshakes")
         ("idle-timeout", po::value<long>()->default_value(o.IdleTimeout.count()),
-            "seconds of silence before a connection is closed; it is pinged halfway");
+            "seconds of silence before a connection is closed; it is pinged halfway")
+        ("shutdown-timeout", po::value<long>()->default_value(o.ShutdownTimeout.count()),
+            "seconds a stopping server (SIGINT, SIGTERM) gives its connections to close");
     // clang-format on
     return all;
 }
@@ -110,8 +129,16 @@ std::string Validate(const ServerOptions& o) {
     if (o.MaxConnections < 2 || o.Rooms.MaxRooms < 1 || o.Rooms.MaxRooms > 300000) {
         return "--max-connections at least 2, --max-rooms between 1 and 300000";
     }
-    if (o.Rooms.MaxFailedJoins < 1) {
-        return "--max-failed-joins: at least 1";
+    if (o.Rooms.MaxFailedJoins < 1 || o.Rooms.Joins.PerAddress < 1 || o.Rooms.Joins.GlobalPerMinute < 1) {
+        return "--max-failed-joins, --address-failed-joins and --global-failed-joins: at least 1";
+    }
+    if (o.MaxConnectionsPerAddress < 1) {
+        return "--max-connections-per-address: at least 1";
+    }
+    if (o.Rooms.Joins.Window.count() < 1 || o.Rooms.Grace.count() < 0 ||
+        o.Rooms.WaitingRoomTimeout.count() < 1 || o.ShutdownTimeout.count() < 1) {
+        return "--address-join-window, --waiting-room-timeout and --shutdown-timeout at least 1, "
+               "--grace at least 0 seconds";
     }
     if (o.MaxMessageBytes < 64 || o.MaxMessageBytes > 1 << 20) {
         return "--max-message-bytes: between 64 and 1048576";
@@ -159,6 +186,10 @@ CommandLine::Result CommandLine::Parse(int argc, const char* const* argv) {
     }
     options.HandshakeTimeout = std::chrono::seconds(values["handshake-timeout"].as<long>());
     options.IdleTimeout = std::chrono::seconds(values["idle-timeout"].as<long>());
+    options.ShutdownTimeout = std::chrono::seconds(values["shutdown-timeout"].as<long>());
+    options.Rooms.Joins.Window = std::chrono::seconds(values["address-join-window"].as<long>());
+    options.Rooms.Grace = std::chrono::seconds(values["grace"].as<long>());
+    options.Rooms.WaitingRoomTimeout = std::chrono::seconds(values["waiting-room-timeout"].as<long>());
     if (const std::string problem = Validate(options); !problem.empty()) {
         return {std::nullopt, "zarvek-server: " + problem + "\n", 2};
     }

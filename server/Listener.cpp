@@ -13,9 +13,17 @@ using tcp = net::ip::tcp;
 
 namespace {
 
-// How long the listener pauses after a failed accept (for instance out of file descriptors)
-// before trying again, so a persistent failure does not spin.
+// How long the listener pauses after a failed accept before trying again, so a persistent
+// failure does not spin. Out of file descriptors, it backs off further each time (up to a
+// second) until an accept succeeds: descriptors come back only as connections end.
 constexpr auto AcceptRetryDelay = std::chrono::milliseconds(50);
+constexpr auto MaxAcceptRetryDelay = std::chrono::milliseconds(1000);
+
+bool OutOfDescriptors(const boost::system::error_code& ec) {
+    return ec == boost::system::errc::too_many_files_open ||
+           ec == boost::system::errc::too_many_files_open_in_system ||
+           ec == boost::system::errc::not_enough_memory || ec == boost::system::errc::no_buffer_space;
+}
 
 } // namespace
 
@@ -56,10 +64,18 @@ void Listener::OnAccept(boost::system::error_code ec, tcp::socket socket) {
         return;
     }
     if (ec) {
-        if (!NetErrors::IsRoutine(ec)) {
-            _state->Log().Line(std::string("accept: ") + ec.message());
+        if (OutOfDescriptors(ec)) {
+            // Counted and logged once per interval with the other refusals, not per attempt.
+            _state->Refused(SharedState::Refusal::NoDescriptors);
+            _backoff = std::min(_backoff == std::chrono::milliseconds(0) ? AcceptRetryDelay : _backoff * 2,
+                                MaxAcceptRetryDelay);
+        } else {
+            if (!NetErrors::IsRoutine(ec)) {
+                _state->Log().Line(std::string("accept: ") + ec.message());
+            }
+            _backoff = AcceptRetryDelay;
         }
-        _retry.expires_after(AcceptRetryDelay);
+        _retry.expires_after(_backoff);
         _retry.async_wait([self = shared_from_this()](boost::system::error_code waitError) {
             if (!waitError) {
                 self->Accept();
@@ -67,7 +83,11 @@ void Listener::OnAccept(boost::system::error_code ec, tcp::socket socket) {
         });
         return;
     }
-    const std::optional<ConnectionId> id = _state->Admit();
+    _backoff = std::chrono::milliseconds(0);
+    boost::system::error_code peerError;
+    const tcp::endpoint peer = socket.remote_endpoint(peerError);
+    const std::optional<ConnectionId> id =
+        peerError ? std::nullopt : _state->Admit(SharedState::AddressKey(peer.address().to_string()));
     if (!id) {
         _state->Stats().CountDrop(Metrics::Drop::ConnectionCap);
         boost::system::error_code ignored;

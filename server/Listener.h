@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -15,8 +16,9 @@
 namespace Zarvek::Server {
 
 // Accepts connections on one address and hands each to a new session (TLS, or plain when no
-// TLS context is given) on the pool's next thread. A connection beyond the server's cap is
-// closed at once. Owned by the Server; runs until Stop.
+// TLS context is given) on the pool's next thread. A connection beyond the server's caps (in
+// all or from its address) is closed at once; out of file descriptors, it waits longer and
+// longer before the next accept. Owned by the Server; runs until Stop.
 class Listener : public std::enable_shared_from_this<Listener> {
 public:
     // Throws boost::system::system_error when the address cannot be bound.
@@ -42,6 +44,7 @@ private:
     SessionSettings _settings;
     // Only touched on the acceptor's thread.
     std::shared_ptr<boost::asio::ssl::context> _tls;
+    std::chrono::milliseconds _backoff{0};
 };
 
 } // namespace Zarvek::Server

@@ -13,6 +13,8 @@ public:
     virtual ~Peer() = default;
     virtual void Deliver(std::shared_ptr<const std::string> text) = 0;
     virtual void Drop() = 0;
+    // The server is stopping: send text, then close with "going away".
+    virtual void GoAway(std::shared_ptr<const std::string> text) = 0;
 };
 
 } // namespace Zarvek::Server

@@ -1,6 +1,7 @@
 #include "server/Server.h"
 
-#include <random>
+#include <sys/resource.h>
+
 #include <stdexcept>
 
 #include <boost/asio/ip/address.hpp>
@@ -23,10 +24,10 @@ SessionSettings SettingsOf(const ServerOptions& o) {
     return s;
 }
 
-std::uint64_t FreshSeed() {
-    std::random_device device;
-    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
-}
+// How often held seats, waiting rooms and the refusal tally are looked at.
+constexpr auto TickInterval = std::chrono::milliseconds(250);
+// Descriptors the server needs besides one per connection: listener, log, epoll, eventfds.
+constexpr rlim_t SpareDescriptors = 64;
 
 } // namespace
 
@@ -47,11 +48,43 @@ std::shared_ptr<ssl::context> Server::MakeTls(const ServerOptions& options) {
     return made;
 }
 
+void Server::FitFileLimit(const ServerOptions& options, ServerLog& log) {
+    const rlim_t needed = static_cast<rlim_t>(options.MaxConnections) + SpareDescriptors;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        log.Line("cannot read the open-file limit; --max-connections " +
+                 std::to_string(options.MaxConnections) + " may not be reachable");
+        return;
+    }
+    if (limit.rlim_cur >= needed) {
+        return;
+    }
+    const rlim_t wanted = limit.rlim_max == RLIM_INFINITY ? needed : std::min(needed, limit.rlim_max);
+    rlimit raised = limit;
+    raised.rlim_cur = wanted;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+        limit = raised;
+    }
+    if (limit.rlim_cur < needed) {
+        const rlim_t usable = limit.rlim_cur > SpareDescriptors ? limit.rlim_cur - SpareDescriptors : 0;
+        log.Line(
+            "open-file limit is " + std::to_string(limit.rlim_cur) + " (hard limit " +
+            std::to_string(limit.rlim_max) + "), below the " + std::to_string(needed) +
+            " that --max-connections " + std::to_string(options.MaxConnections) + " needs: about " +
+            std::to_string(usable) +
+            " connections fit; raise the hard limit (ulimit -Hn, LimitNOFILE=) or lower --max-connections");
+    } else {
+        log.Line("open-file limit raised to " + std::to_string(limit.rlim_cur));
+    }
+}
+
 Server::Server(const ServerOptions& options, ServerLog& log)
     : _options(options), _pool(options.Threads), _signals(_pool.First(), SIGINT, SIGTERM),
-      _reload(_pool.First(), SIGHUP), _log(log) {
+      _reload(_pool.First(), SIGHUP), _log(log), _tick(_pool.First()), _stopWait(_pool.First()) {
     std::shared_ptr<ssl::context> tls = options.Plain ? nullptr : MakeTls(options);
-    _state = std::make_shared<SharedState>(options.Rooms, FreshSeed(), options.MaxConnections, log);
+    FitFileLimit(options, log);
+    _state = std::make_shared<SharedState>(options.Rooms, options.MaxConnections,
+                                           options.MaxConnectionsPerAddress, log);
     const net::ip::tcp::endpoint endpoint(net::ip::make_address(options.Address), options.Port);
     try {
         _listener = std::make_shared<Listener>(_pool, endpoint, _state, SettingsOf(options), std::move(tls));
@@ -85,19 +118,12 @@ void Server::Run() {
     if (_metrics) {
         _metrics->Run();
     }
+    Tick();
     _pool.Run();
 }
 
 void Server::WaitForStop() {
-    _signals.async_wait([this](boost::system::error_code, int) {
-        _state->Stop();
-        _listener->Stop();
-        if (_metrics) {
-            _metrics->Stop();
-        }
-        _reload.cancel();
-        _pool.Stop();
-    });
+    _signals.async_wait([this](boost::system::error_code, int) { BeginStop(); });
 }
 
 void Server::WaitForReload() {
@@ -117,6 +143,40 @@ void Server::WaitForReload() {
         }
         WaitForReload();
     });
+}
+
+void Server::Tick() {
+    _state->Tick();
+    _tick.expires_after(TickInterval);
+    _tick.async_wait([this](boost::system::error_code ec) {
+        if (!ec) {
+            Tick();
+        }
+    });
+}
+
+// Tells every player, closes every connection with "going away" and stops the threads once
+// they are closed or the shutdown timeout has passed.
+void Server::BeginStop() {
+    _tick.cancel();
+    _reload.cancel();
+    _listener->Stop();
+    if (_metrics) {
+        _metrics->Stop();
+    }
+    _state->Stop();
+    _log.Line("stopping: " + std::to_string(_state->SessionCount()) + " connections to close");
+    _stopDeadline = std::chrono::steady_clock::now() + _options.ShutdownTimeout;
+    WaitForConnections();
+}
+
+void Server::WaitForConnections() {
+    if (_state->SessionCount() == 0 || std::chrono::steady_clock::now() >= _stopDeadline) {
+        _pool.Stop();
+        return;
+    }
+    _stopWait.expires_after(std::chrono::milliseconds(20));
+    _stopWait.async_wait([this](boost::system::error_code) { WaitForConnections(); });
 }
 
 } // namespace Zarvek::Server

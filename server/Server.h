@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include "server/IoPool.h"
 #include "server/Listener.h"
@@ -18,10 +20,11 @@
 namespace Zarvek::Server {
 
 // The running game server: the network threads, the TLS context made from the
-// certificate and key files, the shared state, the listener and the metrics endpoint. main
-// builds one, prints the bound ports and calls Run, which returns after SIGINT or SIGTERM.
-// SIGHUP reads the certificate and key files again: new handshakes use them, games already
-// running are not touched, and files that cannot be used leave the old ones in place.
+// certificate and key files, the shared state, the listener, the room logic's tick and the
+// metrics endpoint. main builds one, prints the bound ports and calls Run, which returns after
+// SIGINT or SIGTERM once every connection has been told and closed, or the shutdown timeout
+// has passed. SIGHUP reads the certificate and key files again: new handshakes use them, games
+// already running are not touched, and files that cannot be used leave the old ones in place.
 class Server {
 public:
     // Throws std::runtime_error (with a message fit for the operator) when the certificate,
@@ -35,8 +38,13 @@ public:
 
 private:
     static std::shared_ptr<boost::asio::ssl::context> MakeTls(const ServerOptions& options);
+    // Raises the open-file limit to fit the connection cap, or says that it cannot.
+    static void FitFileLimit(const ServerOptions& options, ServerLog& log);
     void WaitForStop();
     void WaitForReload();
+    void Tick();
+    void BeginStop();
+    void WaitForConnections();
 
     ServerOptions _options;
     IoPool _pool;
@@ -46,6 +54,9 @@ private:
     boost::asio::signal_set _signals;
     boost::asio::signal_set _reload;
     ServerLog& _log;
+    boost::asio::steady_timer _tick;
+    boost::asio::steady_timer _stopWait;
+    std::chrono::steady_clock::time_point _stopDeadline;
 };
 
 } // namespace Zarvek::Server

@@ -54,12 +54,18 @@ void ServerMessage::AppendState(std::string& out, const Core::GameState& state) 
     out += "\"}";
 }
 
-std::string ServerMessage::Start(Core::Player you, const Core::GameState& state) {
+std::string ServerMessage::Start(Core::Player you, const Core::GameState& state, std::string_view token) {
     std::string out;
-    out.reserve(256);
+    out.reserve(320);
     out += "{\"t\":\"start\",\"you\":\"";
     out += SideName(you);
-    out += "\",\"state\":";
+    out += '"';
+    if (!token.empty()) {
+        out += ",\"token\":\"";
+        out += token;
+        out += '"';
+    }
+    out += ",\"state\":";
     AppendState(out, state);
     out += '}';
     return out;
@@ -72,6 +78,78 @@ std::string ServerMessage::State(const Core::GameState& state) {
     AppendState(out, state);
     out += '}';
     return out;
+}
+
+void ServerMessage::AppendMove(std::string& out, const Room::PlayedMove& move) {
+    out += ",\"last\":{\"r\":";
+    AppendInt(out, move.At.R);
+    out += ",\"c\":";
+    AppendInt(out, move.At.C);
+    out += ",\"p\":\"";
+    out += SideName(move.By);
+    out += "\"},\"caps\":[";
+    bool first = true;
+    for (const Core::AxisCapture& capture : move.Captures) {
+        const Core::CaptureResolution* chosen = move.Selection.Find(capture.Axis());
+        const Core::CaptureResolution& struck = chosen != nullptr ? *chosen : capture.Best();
+        out += first ? "{\"a\":" : ",{\"a\":";
+        first = false;
+        AppendInt(out, static_cast<std::int32_t>(capture.Axis()));
+        out += ",\"cells\":[";
+        bool firstCell = true;
+        for (const Core::Pos& cell : struck.Crossed()) {
+            out += firstCell ? "[" : ",[";
+            firstCell = false;
+            AppendInt(out, cell.R);
+            out += ',';
+            AppendInt(out, cell.C);
+            out += ']';
+        }
+        out += "],\"pts\":";
+        AppendInt(out, struck.Score());
+        out += '}';
+    }
+    out += "],\"combo\":";
+    out += move.Captures.Count() > 1 ? "true" : "false";
+}
+
+std::string ServerMessage::StateAfter(const Core::GameState& state, const Room::PlayedMove& move) {
+    std::string out;
+    out.reserve(400);
+    out += "{\"t\":\"state\",\"state\":";
+    AppendState(out, state);
+    AppendMove(out, move);
+    out += '}';
+    return out;
+}
+
+std::string ServerMessage::Resumed(Core::Player you, std::string_view token, const Core::GameState& state) {
+    std::string out;
+    out.reserve(320);
+    out += "{\"t\":\"resumed\",\"you\":\"";
+    out += SideName(you);
+    out += "\",\"token\":\"";
+    out += token;
+    out += "\",\"state\":";
+    AppendState(out, state);
+    out += '}';
+    return out;
+}
+
+std::string ServerMessage::Offer(bool byYou) {
+    return byYou ? "{\"t\":\"offer\",\"by\":\"you\"}" : "{\"t\":\"offer\",\"by\":\"them\"}";
+}
+
+std::string ServerMessage::OfferEnd() {
+    return "{\"t\":\"offer_end\"}";
+}
+
+std::string ServerMessage::Away() {
+    return "{\"t\":\"away\"}";
+}
+
+std::string ServerMessage::Back() {
+    return "{\"t\":\"back\"}";
 }
 
 std::string ServerMessage::Err(std::string_view text) {

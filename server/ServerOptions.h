@@ -25,6 +25,7 @@ struct ServerOptions {
     std::string MetricsAddress = "127.0.0.1";
 
     std::size_t MaxConnections = 20000;
+    std::size_t MaxConnectionsPerAddress = 64;
     RoomManager::Limits Rooms;
     std::size_t MaxMessageBytes = 4096;
     double MessagesPerSecond = 20.0;
@@ -32,6 +33,8 @@ struct ServerOptions {
     std::size_t SendQueueMessages = 64;
     std::chrono::seconds HandshakeTimeout{10};
     std::chrono::seconds IdleTimeout{60};
+    // How long a stopping server waits for its connections to close before it exits.
+    std::chrono::seconds ShutdownTimeout{5};
 };
 
 } // namespace Zarvek::Server

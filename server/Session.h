@@ -16,6 +16,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include "server/FrameMeter.h"
 #include "server/NetErrors.h"
 #include "server/Peer.h"
 #include "server/RateLimiter.h"
@@ -28,8 +29,10 @@ namespace Zarvek::Server {
 // stream is TLS), the HTTP upgrade on the game's path, then a read loop that hands each message
 // to the shared state and a write queue with one write in flight. Limits are enforced here:
 // handshake and idle timeouts (with pings), the largest message, the message rate, and the
-// length of the write queue (a peer that falls that far behind is dropped). Every handler runs
-// on the connection's strand. Stream is beast::tcp_stream or beast::ssl_stream of one.
+// length of the write queue (a peer that falls that far behind is dropped). Every frame the
+// client sends, pings and empty continuation frames included, takes one token from the rate
+// limiter (see FrameMeter); binary messages are refused. Every handler runs on the
+// connection's strand. Stream is beast::tcp_stream or beast::ssl_stream of one.
 //
 // Sections: start and handshakes; reading; writing; ending.
 template <class Stream>
@@ -41,9 +44,14 @@ public:
     Session(std::shared_ptr<SharedState> state, const SessionSettings& settings, ConnectionId id,
             StreamArgs&&... streamArgs)
         : _ws(std::forward<StreamArgs>(streamArgs)...), _state(std::move(state)), _settings(settings),
-          _id(id), _limiter(settings.MessagesPerSecond, settings.MessageBurst, RateLimiter::Clock::now()) {}
+          _id(id), _limiter(settings.MessagesPerSecond, settings.MessageBurst, RateLimiter::Clock::now()) {
+        _state->SessionStarted();
+    }
 
-    ~Session() override { _state->Leave(_id); }
+    ~Session() override {
+        _state->Leave(_id);
+        _state->SessionEnded();
+    }
 
     void Run() {
         boost::asio::dispatch(_ws.get_executor(),
@@ -65,6 +73,18 @@ public:
         boost::asio::post(_ws.get_executor(), [self = this->shared_from_this()] { self->DropAfterFlush(); });
     }
 
+    void GoAway(std::shared_ptr<const std::string> text) override {
+        boost::asio::post(_ws.get_executor(),
+                          [self = this->shared_from_this(), text = std::move(text)]() mutable {
+                              if (!self->_open) {
+                                  return self->Abort();
+                              }
+                              self->_closeCode = boost::beast::websocket::close_code::going_away;
+                              self->Queue(std::move(text));
+                              self->DropAfterFlush();
+                          });
+    }
+
 private:
     using ErrorCode = boost::beast::error_code;
 
@@ -73,7 +93,7 @@ private:
     void Start() {
         boost::beast::get_lowest_layer(_ws).expires_after(_settings.HandshakeTimeout);
         if constexpr (IsTls) {
-            _ws.next_layer().async_handshake(
+            _ws.next_layer().next_layer().async_handshake(
                 boost::asio::ssl::stream_base::server,
                 boost::beast::bind_front_handler(&Session::OnTlsHandshake, this->shared_from_this()));
         } else {
@@ -150,6 +170,13 @@ private:
         _upgrade.reset();
         _open = true;
         _ws.text(true);
+        _ws.next_layer().Start([this] { return _limiter.TryTake(RateLimiter::Clock::now()); },
+                               [this] {
+                                   // Reported from inside a read: the session is alive, and the
+                                   // reaction waits until that read has handed its bytes on.
+                                   boost::asio::post(_ws.get_executor(),
+                                                     [self = this->shared_from_this()] { self->OnFlood(); });
+                               });
         ReadMessage();
         WriteNext();
     }
@@ -169,21 +196,35 @@ private:
             }
             return Fail(ec, "read");
         }
-        if (!_dropping) {
-            if (_limiter.TryTake(RateLimiter::Clock::now())) {
+        if (!_dropping && !_ws.next_layer().Flooded()) {
+            if (_ws.got_binary()) {
+                _state->Log().Line("connection " + std::to_string(_id) +
+                                   " dropped: it sent a binary message");
+                _closeCode = boost::beast::websocket::close_code::unknown_data;
+                DropAfterFlush();
+            } else {
                 const auto data = _buffer.cdata();
                 _state->Receive(_id, std::string_view(static_cast<const char*>(data.data()), data.size()));
-            } else {
-                _state->Log().Line("connection " + std::to_string(_id) + " dropped for flooding");
-                _state->Stats().CountDrop(Metrics::Drop::Flood);
-                _state->Leave(_id);
-                Queue(FloodText());
-                DropAfterFlush();
             }
         }
         _buffer.consume(_buffer.size());
         // After a drop was asked for, reading goes on only to see the peer's closing frame.
         ReadMessage();
+    }
+
+    // The client sent more frames than its budget allows: its room hears it left, it hears
+    // why, and the connection ends right after that, without waiting for a closing handshake
+    // that a flooding peer would only drag out.
+    void OnFlood() {
+        if (_closing) {
+            return;
+        }
+        _state->Log().Line("connection " + std::to_string(_id) + " dropped for flooding");
+        _state->Stats().CountDrop(Metrics::Drop::Flood);
+        _state->Leave(_id);
+        _abortAfterFlush = true;
+        Queue(FloodText());
+        DropAfterFlush();
     }
 
     static std::shared_ptr<const std::string> FloodText() {
@@ -212,7 +253,7 @@ private:
         }
         if (_queue.empty()) {
             if (_dropping) {
-                BeginClose();
+                _abortAfterFlush ? Abort() : BeginClose();
             }
             return;
         }
@@ -243,8 +284,7 @@ private:
 
     void BeginClose() {
         _closing = true;
-        _ws.async_close(boost::beast::websocket::close_code::policy_error,
-                        [self = this->shared_from_this()](ErrorCode) { self->Abort(); });
+        _ws.async_close(_closeCode, [self = this->shared_from_this()](ErrorCode) { self->Abort(); });
     }
 
     void Fail(ErrorCode ec, const char* what) {
@@ -266,7 +306,7 @@ private:
     }
 
     std::shared_ptr<boost::asio::ssl::context> _tlsContext;
-    boost::beast::websocket::stream<Stream> _ws;
+    boost::beast::websocket::stream<FrameMeter<Stream>> _ws;
     boost::beast::flat_buffer _buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> _upgrade;
     std::optional<boost::beast::http::response<boost::beast::http::string_body>> _rejection;
@@ -279,6 +319,8 @@ private:
     bool _writing = false;
     bool _dropping = false;
     bool _closing = false;
+    bool _abortAfterFlush = false;
+    boost::beast::websocket::close_code _closeCode = boost::beast::websocket::close_code::policy_error;
 };
 
 } // namespace Zarvek::Server

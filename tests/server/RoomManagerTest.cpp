@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "server/JoinGuard.h"
 #include "server/RoomManager.h"
 
 namespace Zarvek::Server {
@@ -22,10 +23,17 @@ constexpr ConnectionId Bob = 2;
 constexpr ConnectionId Carol = 3;
 constexpr ConnectionId Dave = 4;
 
+RoomManager::Limits SmallLimits() {
+    RoomManager::Limits limits;
+    limits.MaxRooms = 3;
+    limits.MaxFailedJoins = 3;
+    return limits;
+}
+
 // Drives one RoomManager and reads what it sends back, message by message, per receiver.
 class RoomManagerTest : public ::testing::Test {
 public:
-    RoomManager Rooms{{.MaxRooms = 3, .MaxFailedJoins = 3}, 1234};
+    RoomManager Rooms{SmallLimits(), 1234};
     Outcome Last;
 
     Outcome& Send(ConnectionId from, const std::string& text) {
@@ -415,5 +423,348 @@ TEST_F(RoomManagerTest, TheLogNamesRoomEventsButNeverWhatPlayersSent) {
     }
 }
 
+// The same manager with players who said hello, and a clock the test moves by hand.
+class ExtendedRoomTest : public RoomManagerTest {
+public:
+    RoomManager::Clock::time_point Now = RoomManager::Clock::time_point() + std::chrono::hours(1);
+
+    void Hello(ConnectionId who) {
+        Send(who, R"({"t":"hello","v":2})");
+        EXPECT_THAT(TypesTo(who), ElementsAre("hello"));
+    }
+    // Alice (X) and Bob (O), both extended; returns their resume tokens.
+    std::pair<std::string, std::string> StartExtended() {
+        Hello(Alice);
+        Hello(Bob);
+        StartGame(Alice, Bob);
+        return {To(Alice).at(0).value("token", ""), To(Bob).at(0).value("token", "")};
+    }
+    Outcome& Drop(ConnectionId who) {
+        Last = Rooms.Disconnect(who, Now);
+        return Last;
+    }
+    Outcome& Expire() {
+        Last = Rooms.Expire(Now);
+        return Last;
+    }
+    Outcome& Resume(ConnectionId who, const std::string& token) {
+        Last = Rooms.Receive(who, R"({"t":"resume","token":")" + token + R"("})", Now);
+        return Last;
+    }
+};
+
+TEST_F(ExtendedRoomTest, OnlyPlayersWhoSaidHelloGetAResumeToken) {
+    Hello(Alice);
+    StartGame(Alice, Bob);
+    const std::string token = To(Alice).at(0).value("token", "");
+    EXPECT_EQ(token.size(), 32u);
+    EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_FALSE(To(Bob).at(0).contains("token")) << "a first-version client gets today's start";
+    EXPECT_EQ(To(Alice).at(0).at("you"), "X");
+    EXPECT_EQ(To(Bob).at(0).at("you"), "O");
+}
+
+TEST_F(ExtendedRoomTest, StatesTellExtendedPlayersWhatTheMoveStruckAndOthersTheOldState) {
+    Hello(Alice);
+    StartGame(Alice, Bob);
+    const int moves[][3] = {{Alice, 0, 0}, {Bob, 7, 7}, {Alice, 0, 1}, {Bob, 7, 6}};
+    for (const auto& m : moves) {
+        Move(static_cast<ConnectionId>(m[0]), m[1], m[2]);
+    }
+    EXPECT_EQ(To(Alice).at(0).at("caps"), json::array());
+    EXPECT_EQ(To(Alice).at(0).at("last"), (json{{"r", 7}, {"c", 6}, {"p", "O"}}));
+    Move(Alice, 0, 2);
+    const json toAlice = To(Alice).at(0);
+    EXPECT_EQ(toAlice.at("caps"), json::parse(R"([{"a":0,"cells":[[0,0],[0,1],[0,2]],"pts":1}])"));
+    EXPECT_EQ(toAlice.at("combo"), false);
+    const json toBob = To(Bob).at(0);
+    EXPECT_EQ(toBob.size(), 2u) << toBob.dump();
+    EXPECT_EQ(toBob.at("state"), toAlice.at("state"));
+}
+
+// Row 4 after X on columns 0, 1, 3, 4 and O on 5: X playing (4,2) strikes 0-2 or 1-3 bare or
+// 2-5 through O's piece; without a choice the server takes the 4-point extension.
+class ChoiceTest : public ExtendedRoomTest {
+public:
+    void SetUp() override {
+        StartExtended();
+        const int moves[][3] = {{Alice, 4, 0}, {Bob, 4, 5}, {Alice, 4, 1}, {Bob, 0, 0},
+                                {Alice, 4, 3}, {Bob, 0, 2}, {Alice, 4, 4}, {Bob, 0, 4}};
+        for (const auto& m : moves) {
+            Move(static_cast<ConnectionId>(m[0]), m[1], m[2]);
+            ASSERT_THAT(TypesTo(Bob), ElementsAre("state"));
+        }
+    }
+    Outcome& MoveWith(const std::string& sel) {
+        return Send(Alice, R"({"t":"move","r":4,"c":2,"sel":)" + sel + "}");
+    }
+};
+
+TEST_F(ChoiceTest, AChosenStrikeIsApplied) {
+    struct Case {
+        std::string Sel;
+        std::vector<int> Row;
+        int Points;
+    };
+    const std::vector<Case> cases = {
+        {R"([{"a":0,"r0":4,"c0":0,"r1":4,"c1":2}])", {-1, -1, -1, 1, 1, 2}, 1},
+        {R"([{"a":0,"r0":4,"c0":3,"r1":4,"c1":1}])", {1, -1, -1, -1, 1, 2}, 1},
+        {R"([{"a":0,"r0":4,"c0":2,"r1":4,"c1":5}])", {1, 1, -1, -1, -1, -2}, 4},
+        {"[]", {1, 1, -1, -1, -1, -2}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Sel);
+        RoomManager fresh(SmallLimits(), 1234);
+        std::swap(Rooms, fresh);
+        SetUp();
+        MoveWith(c.Sel);
+        ASSERT_THAT(TypesTo(Bob), ElementsAre("state"));
+        const json message = To(Bob).at(0);
+        const json& board = message.at("state").at("board");
+        EXPECT_EQ(std::vector<int>(board.begin() + 32, board.begin() + 38), c.Row);
+        EXPECT_EQ(message.at("state").at("sx"), c.Points);
+        EXPECT_EQ(message.at("caps").at(0).at("pts"), c.Points);
+    }
+}
+
+TEST_F(ChoiceTest, AChoiceTheRulesDoNotOfferIsRefusedAndNothingIsPlayed) {
+    const std::vector<std::string> refused = {
+        R"([{"a":0,"r0":4,"c0":1,"r1":4,"c1":4}])", // not a struck line of this move
+        R"([{"a":2,"r0":2,"c0":2,"r1":4,"c1":2}])", // an axis that does not strike
+        R"([{"a":9,"r0":4,"c0":0,"r1":4,"c1":2}])", // no such axis
+        R"([{"a":0,"r0":4,"c0":0,"r1":4,"c1":2},{"a":0,"r0":4,"c0":0,"r1":4,"c1":2}])", // twice
+    };
+    for (const std::string& sel : refused) {
+        MoveWith(sel);
+        EXPECT_EQ(ErrTo(Alice), "Недопустимый выбор удара") << sel;
+        EXPECT_EQ(Last.Deliveries.size(), 1u) << "the opponent hears nothing";
+    }
+    MoveWith(R"([{"a":0,"r0":4,"c0":0,"r1":4,"c1":2}])");
+    EXPECT_EQ(LastStateTo(Bob).at("sx"), 1) << "the cell was still free and the turn still X's";
+}
+
+TEST_F(ExtendedRoomTest, ARematchIsOfferedAndAccepted) {
+    StartExtended();
+    std::vector<json> toBob;
+    PlayToTheEnd(*this, Alice, Bob, 5, toBob);
+    Send(Alice, R"({"t":"rematch"})");
+    EXPECT_THAT(To(Alice), ElementsAre(json{{"t", "offer"}, {"by", "you"}}));
+    EXPECT_THAT(To(Bob), ElementsAre(json{{"t", "offer"}, {"by", "them"}}));
+    Send(Alice, R"({"t":"rematch"})");
+    EXPECT_THAT(TypesTo(Bob), ElementsAre("offer")) << "asking again is still an offer";
+    Send(Bob, R"({"t":"rematch"})");
+    EXPECT_THAT(TypesTo(Alice), ElementsAre("start"));
+    EXPECT_EQ(To(Alice).at(0).at("you"), "O");
+}
+
+TEST_F(ExtendedRoomTest, AnOfferLapsesWhenAMoveIsPlayed) {
+    StartExtended();
+    Send(Alice, R"({"t":"rematch"})");
+    Move(Alice, 3, 3);
+    EXPECT_THAT(TypesTo(Alice), ElementsAre("offer_end", "state"));
+    EXPECT_THAT(TypesTo(Bob), ElementsAre("offer_end", "state"));
+    Send(Bob, R"({"t":"rematch"})");
+    EXPECT_THAT(To(Bob), ElementsAre(json{{"t", "offer"}, {"by", "you"}})) << "a new offer, no restart";
+}
+
+TEST_F(RoomManagerTest, AStaleRematchRequestCannotRestartALaterGame) {
+    // Both players of the first protocol version: a request during a game, then moves.
+    StartGame(Alice, Bob);
+    Move(Alice, 1, 1);
+    Send(Bob, R"({"t":"rematch"})");
+    EXPECT_THAT(Last.Deliveries, IsEmpty());
+    Move(Bob, 2, 2);
+    Move(Alice, 3, 3);
+    Send(Alice, R"({"t":"rematch"})");
+    EXPECT_THAT(Last.Deliveries, IsEmpty()) << "Bob's old request lapsed with the moves";
+    Send(Bob, R"({"t":"rematch"})");
+    EXPECT_THAT(TypesTo(Alice), ElementsAre("start")) << "two requests in a row still restart";
+}
+
+TEST_F(ExtendedRoomTest, AnOfferEndsWhenAPlayerLeaves) {
+    StartExtended();
+    Send(Bob, R"({"t":"rematch"})");
+    Send(Bob, R"({"t":"leave"})");
+    EXPECT_THAT(TypesTo(Alice), ElementsAre("offer_end", "left"));
+    EXPECT_THAT(To(Bob), IsEmpty());
+    EXPECT_EQ(Rooms.RoomCount(), 0u);
+    Send(Bob, R"({"t":"rematch"})");
+    EXPECT_EQ(ErrTo(Bob), "Игра не идёт");
+    Send(Bob, R"({"t":"create"})");
+    EXPECT_THAT(TypesTo(Bob), ElementsAre("created")) << "the connection stays usable";
+}
+
+TEST_F(ExtendedRoomTest, ADroppedPlayerResumesWithinTheGraceAndTheTokenRotates) {
+    const auto [aliceToken, bobToken] = StartExtended();
+    Move(Alice, 2, 2);
+    Send(Bob, R"({"t":"rematch"})");
+    Drop(Alice);
+    EXPECT_THAT(TypesTo(Bob), ElementsAre("away"));
+    Move(Bob, 5, 5);
+    EXPECT_THAT(TypesTo(Bob), ElementsAre("offer_end", "state")) << "the game goes on";
+    Now += std::chrono::seconds(59);
+    Expire();
+    EXPECT_THAT(Last.Deliveries, IsEmpty());
+    Resume(Carol, aliceToken);
+    const std::vector<json> toCarol = To(Carol);
+    ASSERT_EQ(toCarol.size(), 1u);
+    EXPECT_EQ(toCarol[0].at("t"), "resumed");
+    EXPECT_EQ(toCarol[0].at("you"), "X");
+    const std::string rotated = toCarol[0].at("token");
+    EXPECT_NE(rotated, aliceToken);
+    EXPECT_EQ(toCarol[0].at("state").at("board").at(2 * 8 + 2), 1);
+    EXPECT_EQ(toCarol[0].at("state").at("board").at(5 * 8 + 5), 2);
+    EXPECT_THAT(TypesTo(Bob), ElementsAre("back"));
+    Now += std::chrono::seconds(10);
+    Expire();
+    EXPECT_THAT(Last.Deliveries, IsEmpty()) << "the old deadline no longer counts";
+    Move(Carol, 6, 6);
+    EXPECT_THAT(TypesTo(Bob), ElementsAre("state"));
+
+    Resume(Dave, aliceToken);
+    EXPECT_EQ(ErrTo(Dave), "Не удалось вернуться в игру") << "the rotated-away token is dead";
+    EXPECT_THAT(Last.Drops, IsEmpty());
+}
+
+TEST_F(ExtendedRoomTest, AHeldSeatIsFreedWhenTheGraceRunsOut) {
+    const auto [aliceToken, bobToken] = StartExtended();
+    Drop(Alice);
+    Now += std::chrono::seconds(60);
+    Expire();
+    EXPECT_THAT(TypesTo(Bob), ElementsAre("left"));
+    EXPECT_EQ(Rooms.RoomCount(), 0u);
+    Resume(Carol, aliceToken);
+    EXPECT_EQ(ErrTo(Carol), "Не удалось вернуться в игру");
+}
+
+TEST_F(ExtendedRoomTest, WhenBothDropTheRoomEndsWithTheFirstGrace) {
+    StartExtended();
+    Drop(Alice);
+    Now += std::chrono::seconds(30);
+    Drop(Bob);
+    EXPECT_THAT(Last.Deliveries, IsEmpty());
+    Now += std::chrono::seconds(31);
+    Expire();
+    EXPECT_EQ(Rooms.RoomCount(), 0u);
+}
+
+TEST_F(ExtendedRoomTest, AValidTokenTakesOverASeatWhoseConnectionStillLooksAlive) {
+    const auto [aliceToken, bobToken] = StartExtended();
+    Resume(Carol, aliceToken);
+    EXPECT_THAT(TypesTo(Carol), ElementsAre("resumed"));
+    EXPECT_THAT(Last.Drops, ElementsAre(Alice));
+    EXPECT_THAT(To(Bob), IsEmpty()) << "Bob never saw Alice away";
+    Drop(Alice);
+    EXPECT_THAT(Last.Deliveries, IsEmpty()) << "the replaced connection's end changes nothing";
+    Move(Carol, 0, 0);
+    EXPECT_THAT(TypesTo(Bob), ElementsAre("state"));
+}
+
+TEST_F(ExtendedRoomTest, AWrongTokenIsRefusedAndDisturbsNobody) {
+    const auto [aliceToken, bobToken] = StartExtended();
+    std::string wrong = aliceToken;
+    wrong[0] = wrong[0] == 'a' ? 'b' : 'a';
+    ConnectionId stranger = 200;
+    for (const std::string& token : {wrong, std::string("nothex"), aliceToken.substr(0, 31), std::string()}) {
+        Resume(++stranger, token);
+        EXPECT_EQ(ErrTo(stranger), "Не удалось вернуться в игру") << token;
+        EXPECT_EQ(Last.Deliveries.size(), 1u) << "nobody else hears of it";
+        EXPECT_THAT(Last.Drops, IsEmpty());
+    }
+    Move(Alice, 0, 0);
+    EXPECT_THAT(TypesTo(Bob), ElementsAre("state"));
+    EXPECT_EQ(Rooms.RoomOf(Alice), Rooms.RoomOf(Bob));
+    EXPECT_NE(Rooms.RoomOf(Alice), nullptr);
+    Resume(Dave, bobToken);
+    EXPECT_THAT(TypesTo(Dave), ElementsAre("resumed")) << "Bob's own token still works";
+}
+
+TEST_F(ExtendedRoomTest, AFirstVersionPlayerWhoDropsLeavesAtOnce) {
+    Hello(Alice);
+    StartGame(Alice, Bob);
+    Drop(Bob);
+    EXPECT_THAT(TypesTo(Alice), ElementsAre("left"));
+    EXPECT_EQ(Rooms.RoomCount(), 0u);
+}
+
+TEST_F(ExtendedRoomTest, AWaitingRoomClosesAfterItsTimeout) {
+    Last = Rooms.Receive(Alice, R"({"t":"create"})", Now);
+    const std::string code = To(Alice).at(0).at("code");
+    Now += std::chrono::seconds(599);
+    Expire();
+    EXPECT_THAT(Last.Deliveries, IsEmpty());
+    Now += std::chrono::seconds(1);
+    Expire();
+    EXPECT_EQ(ErrTo(Alice), "Время ожидания истекло");
+    EXPECT_EQ(Rooms.FindRoom(code), nullptr);
+    Send(Alice, R"({"t":"create"})");
+    EXPECT_THAT(TypesTo(Alice), ElementsAre("created"));
+}
+
+TEST_F(ExtendedRoomTest, FailedJoinsCountPerAddressAcrossConnections) {
+    const std::string code = Create(Alice);
+    const std::string unknown = code == "ZZZZ" ? "ZZZY" : "ZZZZ";
+    // Ten connections from one address, each failing once: the tenth locks the address out.
+    for (ConnectionId guesser = 100; guesser < 110; ++guesser) {
+        Rooms.Connect(guesser, "203.0.113.7");
+        Last = Rooms.Receive(guesser, R"({"t":"join","code":")" + unknown + R"("})", Now);
+        EXPECT_EQ(Last.Drops.empty(), guesser < 109) << guesser;
+    }
+    Rooms.Connect(110, "203.0.113.7");
+    Last = Rooms.Receive(110, R"({"t":"join","code":")" + code + R"("})", Now);
+    EXPECT_EQ(ErrTo(110), "Слишком много попыток входа") << "even the right code is not looked up";
+    EXPECT_THAT(Last.Drops, ElementsAre(110));
+    EXPECT_FALSE(Rooms.FindRoom(code)->IsFull());
+
+    Rooms.Connect(111, "198.51.100.1");
+    Last = Rooms.Receive(111, R"({"t":"join","code":")" + code + R"("})", Now);
+    EXPECT_THAT(TypesTo(111), ElementsAre("start")) << "other addresses are not affected";
+}
+
+struct GuardStep {
+    int AtSeconds;
+    std::string Address;
+    enum { Fail, Allowed, Refused } What;
+};
+
+TEST(JoinGuard, LocksAnAddressOutLongerAtEachRepeat) {
+    JoinGuard guard({.PerAddress = 2,
+                     .Window = std::chrono::seconds(100),
+                     .MaxLockout = std::chrono::seconds(1000),
+                     .GlobalPerMinute = 1000});
+    const auto t0 = JoinGuard::Clock::time_point() + std::chrono::hours(1);
+    const std::vector<GuardStep> steps = {
+        {0, "a", GuardStep::Fail},      {1, "a", GuardStep::Allowed},   {2, "a", GuardStep::Fail},
+        {3, "a", GuardStep::Refused},   {3, "b", GuardStep::Allowed},   {101, "a", GuardStep::Refused},
+        {102, "a", GuardStep::Allowed}, {103, "a", GuardStep::Fail},    {104, "a", GuardStep::Fail},
+        {300, "a", GuardStep::Refused}, {305, "a", GuardStep::Allowed},
+    };
+    for (const GuardStep& step : steps) {
+        const auto now = t0 + std::chrono::seconds(step.AtSeconds);
+        if (step.What == GuardStep::Fail) {
+            guard.Fail(step.Address, now);
+        } else {
+            EXPECT_EQ(guard.Allows(step.Address, now), step.What == GuardStep::Allowed)
+                << step.Address << " at " << step.AtSeconds;
+        }
+    }
+}
+
+TEST(JoinGuard, AServerWideBudgetStopsManyAddressesThatAlreadyFailed) {
+    JoinGuard guard({.PerAddress = 10,
+                     .Window = std::chrono::seconds(3600),
+                     .MaxLockout = std::chrono::seconds(86400),
+                     .GlobalPerMinute = 5});
+    const auto t0 = JoinGuard::Clock::time_point() + std::chrono::hours(1);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(guard.Allows("10.0.0." + std::to_string(i), t0));
+        guard.Fail("10.0.0." + std::to_string(i), t0);
+    }
+    EXPECT_FALSE(guard.Allows("10.0.0.1", t0)) << "failed before, and the budget is spent";
+    EXPECT_TRUE(guard.Allows("10.0.0.99", t0)) << "a clean address still joins";
+    EXPECT_TRUE(guard.Allows("10.0.0.1", t0 + std::chrono::seconds(61))) << "a new minute";
+    guard.Expire(t0 + std::chrono::hours(2));
+    EXPECT_EQ(guard.Records(), 0u);
+}
 } // namespace
 } // namespace Zarvek::Server

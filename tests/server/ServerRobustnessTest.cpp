@@ -31,6 +31,7 @@ namespace {
 using nlohmann::json;
 using ::testing::HasSubstr;
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 // The server against clients that misbehave: each case runs beside a healthy room that keeps
 // playing, and checks that room lost nothing.
@@ -312,6 +313,164 @@ TEST_F(ServerRobustnessTest, SilentPeersAreClosedAfterTheIdleTimeoutAndListening
     PlayOn(room);
 }
 
+TEST_F(ServerRobustnessTest, AFirstVersionClientPlaysAWholeGameAsBefore) {
+    ServerProcess server(TlsArguments());
+    HealthyRoom room = OpenRoom(server);
+    // No hello: every message must be one of the first version's, with its members only.
+    const auto expectOld = [](const json& message) {
+        EXPECT_FALSE(message.contains("token") || message.contains("caps") || message.contains("last"))
+            << message.dump();
+    };
+    while (room.Moves < 64) {
+        RawWsClient& mover = room.XToMove ? *room.X : *room.O;
+        int at = 0;
+        while (room.Board[static_cast<std::size_t>(at)] != 0) {
+            ++at;
+        }
+        mover.Send(R"({"t":"move","r":)" + std::to_string(at / 8) + R"(,"c":)" + std::to_string(at % 8) +
+                   "}");
+        const json x = Next(*room.X, "state");
+        ASSERT_EQ(x, Next(*room.O, "state"));
+        expectOld(x);
+        room.Board = x.at("state").at("board").get<std::vector<int>>();
+        room.XToMove = x.at("state").at("cur") == "X";
+        ++room.Moves;
+        ASSERT_EQ(x.at("state").at("over"), room.Moves == 64);
+    }
+    // One request after a finished game starts the next at once, sides swapped.
+    room.O->Send(R"({"t":"rematch"})");
+    const json x = Next(*room.X, "start");
+    expectOld(x);
+    EXPECT_EQ(x.at("you"), "O");
+    EXPECT_EQ(Next(*room.O, "start").at("you"), "X");
+    // During a game both must ask; a move in between makes the first request lapse.
+    room.O->Send(R"({"t":"move","r":0,"c":0})");
+    Next(*room.X, "state");
+    Next(*room.O, "state");
+    room.X->Send(R"({"t":"rematch"})");
+    EXPECT_FALSE(room.O->Read(30ms));
+    room.O->Send(R"({"t":"rematch"})");
+    Next(*room.X, "start");
+    Next(*room.O, "start");
+    room.O.reset();
+    EXPECT_EQ(Next(*room.X, "left"), (json{{"t", "left"}})) << "an old client's drop ends the room at once";
+}
+
+TEST_F(ServerRobustnessTest, GuessingCodesAcrossManyConnectionsIsStopped) {
+    ServerProcess server(TlsArguments({"--max-failed-joins", "3", "--address-failed-joins", "6"}));
+    HealthyRoom room = OpenRoom(server);
+    auto waiting = Connect(server);
+    waiting->Send(R"({"t":"create"})");
+    const std::string code = Next(*waiting, "created").value("code", "");
+    // Two failures per connection, each connection fresh: the address's sixth failure ends it.
+    int failures = 0;
+    for (int connection = 0; connection < 3; ++connection) {
+        auto guesser = Connect(server);
+        for (int i = 0; i < 2; ++i) {
+            const std::string guess = code == "QQQQ" ? "QQQR" : "QQQQ";
+            guesser->Send(R"({"t":"join","code":")" + guess + "\"}");
+            const std::string m = Next(*guesser, "err").value("m", "");
+            ++failures;
+            EXPECT_EQ(m, failures < 6 ? "Комната не найдена" : "Слишком много попыток входа");
+        }
+    }
+    // Now even the right code is refused from that address, and the room keeps waiting.
+    auto next = Connect(server);
+    next->Send(R"({"t":"join","code":")" + code + "\"}");
+    EXPECT_EQ(Next(*next, "err").value("m", ""), "Слишком много попыток входа");
+    EXPECT_TRUE(next->WaitClosed());
+    EXPECT_FALSE(waiting->Read(30ms)) << "nobody took the friend's seat";
+    PlayOn(room);
+    EXPECT_THAT(server.Log(), HasSubstr("locked out"));
+}
+
+struct RawFlood {
+    const char* Name;
+    std::string Opening; // sent once before the flood
+    std::string Frame;   // repeated
+};
+
+class ServerFrameFlood : public ServerRobustnessTest, public ::testing::WithParamInterface<RawFlood> {};
+
+// Masked client frames written by hand: FIN/opcode, then mask bit and a zero length, then the key.
+const std::string Mask = std::string("\x01\x02\x03\x04", 4);
+
+TEST_P(ServerFrameFlood, FramesThatCarryNothingStillCountAndTheFloodIsCutOff) {
+    ServerProcess server(TlsArguments({"--rate", "20", "--burst", "40"}));
+    HealthyRoom room = OpenRoom(server);
+    HealthyRoom flooded = OpenRoom(server);
+    const RawFlood& flood = GetParam();
+    std::string burst = flood.Opening;
+    for (int i = 0; i < 2000; ++i) {
+        burst += flood.Frame;
+    }
+    for (int i = 0; i < 50 && flooded.X->IsOpen(); ++i) {
+        flooded.X->SendRaw(burst);
+        PlayOn(room);
+    }
+    EXPECT_TRUE(flooded.X->WaitClosed());
+    Next(*flooded.O, "left");
+    PlayOn(room);
+    EXPECT_THAT(server.Log(), HasSubstr("dropped for flooding"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerFrameFlood,
+                         ::testing::Values(RawFlood{"EmptyContinuationFrames", "\x01\x80" + Mask,
+                                                    "\x00\x80"s + Mask},
+                                           RawFlood{"Pings", "", "\x89\x80" + Mask}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ServerRobustnessTest, BinaryMessagesAreRefused) {
+    ServerProcess server(TlsArguments());
+    HealthyRoom room = OpenRoom(server);
+    auto binary = Connect(server);
+    binary->SendBinary(R"({"t":"create"})");
+    EXPECT_TRUE(binary->WaitClosed());
+    EXPECT_EQ(binary->CloseCode(), 1003);
+    PlayOn(room);
+}
+
+TEST_F(ServerRobustnessTest, ConnectionsPerAddressAreCappedAndRefusalsLoggedInOneLine) {
+    ServerProcess server(TlsArguments({"--max-connections-per-address", "3"}));
+    HealthyRoom room = OpenRoom(server);
+    auto third = Connect(server);
+    for (int i = 0; i < 5; ++i) {
+        RawWsClient surplus(Certificates->CaFile());
+        EXPECT_FALSE(surplus.Connect(server.Port()));
+    }
+    for (int i = 0; i < 100 && server.Log().find("refused") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(20ms);
+    }
+    const std::string log = server.Log();
+    EXPECT_THAT(log, HasSubstr("refused 5 connections"));
+    EXPECT_THAT(log, HasSubstr("address at its cap 5"));
+    PlayOn(room);
+}
+
+TEST_F(ServerRobustnessTest, AWaitingRoomWithoutAGuestCloses) {
+    ServerProcess server(TlsArguments({"--waiting-room-timeout", "1"}));
+    auto creator = Connect(server);
+    creator->Send(R"({"t":"create"})");
+    const std::string code = Next(*creator, "created").value("code", "");
+    EXPECT_EQ(Next(*creator, "err").value("m", ""), "Время ожидания истекло");
+    auto late = Connect(server);
+    late->Send(R"({"t":"join","code":")" + code + "\"}");
+    EXPECT_EQ(Next(*late, "err").value("m", ""), "Комната не найдена");
+}
+
+TEST_F(ServerRobustnessTest, StoppingTellsEveryPlayerAndClosesWithGoingAway) {
+    // These clients read nothing until the server is gone, so it waits its whole timeout.
+    ServerProcess server(TlsArguments({"--shutdown-timeout", "1"}));
+    HealthyRoom room = OpenRoom(server);
+    auto lobby = Connect(server);
+    ASSERT_TRUE(server.Terminate(10s)) << "the server exits within its shutdown timeout";
+    for (RawWsClient* client : {room.X.get(), room.O.get(), lobby.get()}) {
+        EXPECT_EQ(Next(*client, "err").value("m", ""), "Сервер перезапускается");
+        EXPECT_TRUE(client->WaitClosed());
+        EXPECT_EQ(client->CloseCode(), 1001) << "going away";
+    }
+}
+
 TEST(ServerCommandLine, HelpAndBadOptions) {
     const std::string binary = ServerProcess::Binary();
     const auto run = [&](const std::string& arguments, std::string& output) {
@@ -326,10 +485,28 @@ TEST(ServerCommandLine, HelpAndBadOptions) {
     };
     std::string out;
     EXPECT_EQ(run("--help", out), 0);
-    for (const char* option :
-         {"--cert", "--key", "--plain", "--address", "--port", "--threads", "--max-connections",
-          "--max-rooms", "--max-failed-joins", "--max-message-bytes", "--rate", "--burst", "--send-queue",
-          "--handshake-timeout", "--idle-timeout"}) {
+    for (const char* option : {"--cert",
+                               "--key",
+                               "--plain",
+                               "--address",
+                               "--port",
+                               "--threads",
+                               "--max-connections",
+                               "--max-rooms",
+                               "--max-failed-joins",
+                               "--max-message-bytes",
+                               "--rate",
+                               "--burst",
+                               "--send-queue",
+                               "--handshake-timeout",
+                               "--idle-timeout",
+                               "--max-connections-per-address",
+                               "--address-failed-joins",
+                               "--address-join-window",
+                               "--global-failed-joins",
+                               "--grace",
+                               "--waiting-room-timeout",
+                               "--shutdown-timeout"}) {
         EXPECT_THAT(out, HasSubstr(option));
     }
     EXPECT_EQ(run("", out), 2);

@@ -133,6 +133,22 @@ void ServerProcess::Kill() {
     }
 }
 
+bool ServerProcess::Terminate(std::chrono::milliseconds timeout) {
+    if (_pid <= 0) {
+        return false;
+    }
+    ::kill(_pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(_pid, nullptr, WNOHANG) == _pid) {
+            _pid = -1;
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 void ServerProcess::Pause() {
     if (_pid > 0) {
         ::kill(_pid, SIGSTOP);

@@ -32,6 +32,8 @@ public:
     std::string Log() const;
     // Kills it at once, like a crash or a pulled cable.
     void Kill();
+    // Asks it to stop (SIGTERM) and waits up to timeout for it to exit; true when it did.
+    bool Terminate(std::chrono::milliseconds timeout);
     // Freezes and thaws the process (SIGSTOP / SIGCONT): while frozen nothing it would send
     // arrives, so a test can tell what a client does on its own from what the server answers.
     void Pause();

@@ -5,6 +5,7 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
@@ -106,6 +107,37 @@ bool RawWsClient::Send(std::string_view text, Duration timeout) {
     return true;
 }
 
+bool RawWsClient::SendBinary(std::string_view bytes, Duration timeout) {
+    if (!_open) {
+        return false;
+    }
+    _ws->binary(true);
+    const bool sent = Send(bytes, timeout);
+    if (_ws) {
+        _ws->text(true);
+    }
+    return sent;
+}
+
+bool RawWsClient::SendRaw(std::string_view bytes, Duration timeout) {
+    if (!_open) {
+        return false;
+    }
+    bool done = false;
+    boost::system::error_code result;
+    net::async_write(_ws->next_layer(), net::buffer(bytes.data(), bytes.size()),
+                     [&](boost::system::error_code ec, std::size_t) {
+                         result = ec;
+                         done = true;
+                     });
+    if (!RunUntil(done, timeout) || result) {
+        _lastError = result ? result.message() : "timed out";
+        Abort();
+        return false;
+    }
+    return true;
+}
+
 bool RawWsClient::SendInFrames(std::string_view text, std::size_t frameBytes, Duration timeout) {
     while (_open) {
         const std::size_t length = std::min(frameBytes, text.size());
@@ -141,6 +173,10 @@ void RawWsClient::StartRead() {
         _readDone = true;
         if (ec) {
             _lastError = ec.message();
+            // A closing frame was read, even if answering it failed afterwards.
+            if (_ws->reason().code != beast::websocket::close_code::none) {
+                _closeCode = static_cast<int>(_ws->reason().code);
+            }
             _readMessage.reset();
             _open = false;
             return;

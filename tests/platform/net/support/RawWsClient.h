@@ -32,6 +32,13 @@ public:
     // One message split into frames at the given byte offsets.
     bool SendInFrames(std::string_view text, std::size_t frameBytes,
                       Duration timeout = std::chrono::seconds(5));
+    // One binary message.
+    bool SendBinary(std::string_view bytes, Duration timeout = std::chrono::seconds(5));
+    // Bytes written under the WebSocket layer, as they are: hand-made frames such as pings or
+    // empty continuation frames, which the WebSocket layer would not send in bulk.
+    bool SendRaw(std::string_view bytes, Duration timeout = std::chrono::seconds(5));
+    // The close code the server sent, once the connection has ended with a closing frame.
+    std::optional<int> CloseCode() const { return _closeCode; }
     // The next message, or nothing when none comes in time or the connection has ended.
     std::optional<std::string> Read(Duration timeout = std::chrono::seconds(5));
     // Reads (and discards) until the server ends the connection; false when it is still open
@@ -62,6 +69,7 @@ private:
     std::optional<std::string> _readMessage;
     std::string _lastError;
     int _receiveBuffer = 0;
+    std::optional<int> _closeCode;
 };
 
 } // namespace Zarvek::Testing
