@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -16,6 +15,8 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+
+#include "platform/base/Toolchain.h"
 
 namespace Zarvek::Platform {
 
@@ -43,11 +44,7 @@ std::optional<std::string> ReadWhole(const fs::path& path) {
 // The float as JSON writes it: the shortest decimal that reads back as the same float, so
 // 0.7f is stored as 0.7 rather than 0.699999988079071.
 double ShortestDecimal(float value) {
-    char text[32];
-    const auto written = std::to_chars(std::begin(text), std::end(text), value);
-    double result = value;
-    std::from_chars(std::begin(text), written.ptr, result);
-    return result;
+    return Toolchain::ParseDouble(Toolchain::ShortestText(value));
 }
 
 bool WriteAll(int fd, std::string_view text) {

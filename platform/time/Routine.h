@@ -1,10 +1,10 @@
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
 
+#include "platform/base/Toolchain.h"
 #include "platform/time/Future.h"
 #include "platform/time/RoutineHandle.h"
 #include "platform/time/RoutineWaitCondition.h"
@@ -40,7 +40,7 @@ public:
     class promise_type;
 
 private:
-    using Frame = std::coroutine_handle<promise_type>;
+    using Frame = Toolchain::CoroutineHandle<promise_type>;
 
     // Timed wait: next frame, scaled or unscaled seconds.
     class WaitAwaiter final : public RoutineWaitCondition {
@@ -101,8 +101,8 @@ public:
     class promise_type {
     public:
         Routine get_return_object() noexcept { return Routine(Frame::from_promise(*this)); }
-        std::suspend_always initial_suspend() const noexcept { return {}; }
-        std::suspend_always final_suspend() const noexcept { return {}; }
+        Toolchain::SuspendAlways initial_suspend() const noexcept { return {}; }
+        Toolchain::SuspendAlways final_suspend() const noexcept { return {}; }
         void return_void() const noexcept {}
         void unhandled_exception() noexcept { _error = std::current_exception(); }
 

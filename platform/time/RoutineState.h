@@ -1,9 +1,9 @@
 #pragma once
 
-#include <coroutine>
 #include <exception>
 #include <utility>
 
+#include "platform/base/Toolchain.h"
 #include "platform/time/Routine.h"
 #include "platform/time/RoutineWaitCondition.h"
 
@@ -18,7 +18,7 @@ class RoutineScheduler;
 // Only the scheduler and the routine's awaiters use it.
 class RoutineState {
 public:
-    using Frame = std::coroutine_handle<Routine::promise_type>;
+    using Frame = Toolchain::CoroutineHandle<Routine::promise_type>;
 
     RoutineState(RoutineScheduler& scheduler, RoutineHost* host, Frame frame)
         : _scheduler(scheduler), _host(host), _frame(frame) {}
