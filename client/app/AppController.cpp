@@ -19,7 +19,8 @@
 #include "platform/app/Application.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/Node.h"
-#include "platform/sdl/SdlClipboard.h"
+#include "platform/system/LaunchParameters.h"
+#include "platform/system/SystemClipboard.h"
 
 namespace Zarvek::Client::App {
 
@@ -84,8 +85,12 @@ AppController::AppController(const AppContext& context, Platform::RoutineHost& h
     lobbyActions.Join = _hooks.OnlineJoin;
     lobbyActions.Back = _hooks.CloseLobby;
     lobbyActions.Cancel = _hooks.OnlineCancel;
-    // Without a window (headless runs) the system refuses the text and nothing is copied.
-    const auto clipboard = [](const std::string& text) { return Platform::SdlClipboard{}.SetText(text); };
+    // Without a window (headless runs) the system refuses the text and nothing is copied. Where
+    // the game is reached by links (a page), the room is shared as the link that joins it.
+    const auto clipboard = [](const std::string& code) {
+        return Platform::SystemClipboard::SetText(
+            Platform::LaunchParameters::ShareLink("room", code).value_or(code));
+    };
     _lobby = std::make_unique<UI::LobbyScreen>(
         *_ui, [this] { return Current(); }, s, std::move(lobbyActions), platform, clipboard);
 

@@ -1,13 +1,23 @@
 #include "client/services/WebPortal.h"
 
+#include "platform/system/PortalHooks.h"
+
 namespace Zarvek::Client::Services {
 
-// No portal SDK exists on this build; the calls are kept so their callers need no change on
-// one that has it.
-void WebPortal::LoadingReady() {}
+bool WebPortal::IsReady() {
+    return Platform::PortalHooks::IsReady();
+}
 
-void WebPortal::GameplayStart() {}
+void WebPortal::LoadingReady() {
+    Platform::PortalHooks::LoadingReady();
+}
 
-void WebPortal::GameplayStop() {}
+void WebPortal::GameplayStart() {
+    Platform::PortalHooks::GameplayStart();
+}
+
+void WebPortal::GameplayStop() {
+    Platform::PortalHooks::GameplayStop();
+}
 
 } // namespace Zarvek::Client::Services

@@ -12,20 +12,21 @@
 
 namespace Zarvek::Platform {
 
-// How AudioDevice asks SDL for an output.
+// How AudioDevice asks the system (SDL, or the browser's Web Audio) for an output.
 struct AudioDeviceOptions {
-    // 1 or 2; SDL may hand out another count, which the mix follows.
+    // 1 or 2; the system may hand out another count, which the mix follows.
     int channels = 2;
     // Frames per callback: 1024 at 44100 Hz is 23 ms, well inside the 50 ms budget.
     int bufferFrames = 1024;
-    // The system's default output when empty.
+    // The system's default output when empty (desktop only).
     std::string deviceName;
 };
 
-// The audio output of the whole application: one AudioMixer behind a mutex, pulled by
-// SDL's device callback (float32, 44100 Hz). The main thread's calls hold the lock only
+// The audio output of the whole application: one AudioMixer behind a mutex, pulled by the
+// output's callback (float32, 44100 Hz): SDL's audio thread on the desktop, Web Audio on the
+// page's main thread in a browser. The main thread's calls hold the lock only
 // to change a few voice fields; the callback holds it while it mixes one buffer and
-// neither allocates nor frees. When no device opens (no sound card, SDL refused) the
+// neither allocates nor frees. When no device opens (no sound card, the system refused) the
 // object still works and keeps every voice's state, silently: the sources above it never
 // see the difference. Create one early, before any source, and keep it for the run;
 // OneShotSource and LoopSource refer to it. Every member but the callback is for the main

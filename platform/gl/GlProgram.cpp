@@ -8,7 +8,7 @@ namespace Zarvek::Platform {
 namespace {
 
 std::string VersionHeader() {
-    if (epoxy_is_desktop_gl()) {
+    if (GlIsDesktop()) {
         return "#version 330 core\n";
     }
     return "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n";

@@ -4,26 +4,9 @@
 #include <string>
 #include <system_error>
 
-#include <SDL.h>
-
 namespace Zarvek::Platform {
 
 namespace {
-
-std::optional<std::filesystem::path> ExecutableFolder() {
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error && exe.has_parent_path()) {
-        return exe.parent_path();
-    }
-    // Systems without /proc: SDL knows the base path without needing SDL_Init.
-    if (char* base = SDL_GetBasePath()) {
-        std::filesystem::path folder(base);
-        SDL_free(base);
-        return folder;
-    }
-    return std::nullopt;
-}
 
 bool IsFolder(const std::filesystem::path& path) {
     std::error_code error;
@@ -36,7 +19,7 @@ bool IsRegularFile(const std::filesystem::path& path) {
 }
 
 std::optional<std::filesystem::path> DetectAssetFolder() {
-    const auto exeFolder = ExecutableFolder();
+    const auto exeFolder = AssetLocator::ProgramFolder();
     if (!exeFolder) {
         return std::nullopt;
     }

@@ -31,6 +31,10 @@ public:
     // NUL byte.
     static bool IsSafeName(std::string_view relativeName);
 
+    // The folder the running program lives in: the executable's on the desktop, the root of
+    // the page's preloaded files in a browser. Empty when the system does not say.
+    static std::optional<std::filesystem::path> ProgramFolder();
+
 private:
     std::optional<std::filesystem::path> _folder;
 };

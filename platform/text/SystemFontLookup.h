@@ -33,7 +33,8 @@ public:
     std::optional<Match> Find(std::string_view pattern, char32_t requiredCharacter) const;
 
 private:
-    _FcConfig* _config = nullptr;
+    // Unused where the faces come with the program instead (a browser page).
+    [[maybe_unused]] _FcConfig* _config = nullptr;
 };
 
 } // namespace Zarvek::Platform
