@@ -7,6 +7,7 @@
 #   make server  run the game server on loopback for two local windows to play online
 #   make fuzz    fuzz the server's and the client's message handling (FUZZ_SECONDS each)
 #   make deps    install the Debian packages and the font assets
+#   make web      the game for browsers in build/web (index.html, zarvek.js, .wasm, .data)
 #   make web-deps the wasm toolchain and the text libraries built for it (once, into build/wasm-deps)
 #   make web-run  serve build/web on http://localhost:8080
 
@@ -40,7 +41,7 @@ RIGHTEOUS_LICENSE := assets/fonts/Righteous-OFL.txt
 LIBERATION_DIR := /usr/share/fonts/truetype/liberation
 LIBERATION_FONTS := assets/fonts/LiberationSans-Regular.ttf assets/fonts/LiberationSans-Bold.ttf
 
-.PHONY: deps packages fonts web-deps web-test-deps web-run configure build test run bench snap package server fuzz format format-check clean
+.PHONY: deps packages fonts web web-deps web-test-deps web-run configure build test run bench snap package server fuzz format format-check clean
 
 deps: packages fonts
 
@@ -64,6 +65,11 @@ WASM_DEPS_DIR := build/wasm-deps
 WASM_DEPS_PREFIX := $(WASM_DEPS_DIR)/prefix
 web-deps: packages
 	@bash tools/web/build-wasm-deps.sh $(WASM_DEPS_DIR) $(JOBS)
+
+# The browser build (the web preset, emscripten's toolchain) against those libraries; the page
+# goes to build/web. The toolchain's JavaScript optimiser needs tools/web/env.sh's NODE_PATH.
+web: web-deps fonts
+	@source tools/web/env.sh && cmake --preset web >/dev/null && cmake --build --preset web -j $(JOBS)
 
 # The browser tests' Node packages (puppeteer-core drives the system's Chromium; it downloads
 # no browser), pinned by tests/web/package-lock.json.

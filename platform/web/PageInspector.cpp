@@ -15,15 +15,20 @@ extern "C" void zarvek_inspector_attach(void* self, int (*nodeRect)(void*, const
 
 namespace {
 
-Node* FirstActiveNamed(Node& node, const std::string& name) {
+// The first node, in drawing order, that is active in the hierarchy, is named first and has an
+// active descendant at rest ('/'-separated; empty: the node itself).
+Node* FirstActiveMatch(Node& node, std::string_view first, std::string_view rest) {
     if (!node.IsActiveInHierarchy()) {
         return nullptr;
     }
-    if (node.Name() == name) {
-        return &node;
+    if (node.Name() == first) {
+        Node* match = rest.empty() ? &node : node.Find(rest);
+        if (match && match->IsActiveInHierarchy()) {
+            return match;
+        }
     }
     for (std::size_t i = 0; i < node.ChildCount(); ++i) {
-        if (Node* found = FirstActiveNamed(node.Child(i), name)) {
+        if (Node* found = FirstActiveMatch(node.Child(i), first, rest)) {
             return found;
         }
     }
@@ -38,16 +43,12 @@ PageInspector::PageInspector(Application& app, const WebHost& host) : _app(app),
 }
 
 Node* PageInspector::Find(const std::string& nameOrPath) const {
-    Node& root = _app.Canvas();
-    if (nameOrPath.find('/') == std::string::npos) {
-        return FirstActiveNamed(root, nameOrPath);
-    }
-    std::string_view path = nameOrPath;
-    if (path.starts_with(root.Name() + "/")) {
-        path.remove_prefix(root.Name().size() + 1);
-    }
-    Node* node = root.Find(path);
-    return node && node->IsActiveInHierarchy() ? node : nullptr;
+    const std::string_view path = nameOrPath;
+    const std::size_t slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    const std::string_view rest =
+        slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    return FirstActiveMatch(_app.Canvas(), first, rest);
 }
 
 int PageInspector::NodeRect(void* self, const char* nameOrPath, double* rect) {

@@ -13,8 +13,9 @@ class WebHost;
 // (the node's bounds in CSS pixels from the viewport's top-left corner, or null),
 // labelText(nameOrPath) (its label's text, or null), frameCount() (frames drawn so far) and
 // `ready` (true once the first frame is drawn). A name finds the first node active in the
-// hierarchy with that name in drawing order; a '/'-separated path is looked up from the canvas
-// root. Nothing here changes the game, so it stays in the shipped page.
+// hierarchy with that name, in drawing order; a '/'-separated path ("ChipX/Score") the first
+// such node whose path below it leads to an active node. Nothing here changes the game, so it
+// stays in the shipped page.
 class PageInspector {
 public:
     PageInspector(Application& app, const WebHost& host);
