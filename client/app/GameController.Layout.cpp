@@ -124,12 +124,15 @@ void GameController::SetupLayout() {
 void GameController::ApplyOrientation() {
     // A square window counts as landscape.
     const bool landscape = _context.App.WindowWidth() >= _context.App.WindowHeight();
-    if (_layoutReady && landscape == _landscape) {
-        return;
-    }
+    const bool turned = !_layoutReady || landscape != _landscape;
     _landscape = landscape;
     _layoutReady = true;
-    ApplyBackdrop();
+    if (turned) {
+        ApplyBackdrop();
+    }
+    // Every size change lays the screens out again, not only a turn: their sizes and scales
+    // follow the window's shape, so a window opened square and then widened gets the same
+    // layout as one opened wide.
     if (UI::MenuScreen* menu = Menu()) {
         menu->ApplyLayout(landscape);
     }

@@ -154,6 +154,9 @@ void BoardView::SetLandscapeReserve(float side) {
 }
 
 void BoardView::SetLandscapeSides(float left, float right) {
+    if (left == _landscapeLeft && right == _landscapeRight) {
+        return;
+    }
     _landscapeLeft = left;
     _landscapeRight = right;
     Layout();
@@ -182,7 +185,9 @@ void BoardView::Layout() {
     const float right = _landscape ? _landscapeRight : SidePad;
     const float top = _landscape ? LandscapeTopBottom : _topReserve;
     const float bottom = _landscape ? LandscapeTopBottom : _bottomReserve;
-    const float w = size.x - left - right;
+    // In landscape the columns beside the board are full, so the frame's border must fit
+    // between them too; in portrait it may reach into the narrow side margins.
+    const float w = size.x - left - right - (_landscape ? FrameMargin : 0.0f);
     const float h = size.y - top - bottom;
     // No room at all (a minimised or half-built window): keep what was there.
     if (w <= 1.0f || h <= 1.0f) {

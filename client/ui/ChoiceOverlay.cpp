@@ -1,6 +1,7 @@
 #include "client/ui/ChoiceOverlay.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "client/services/AudioManager.h"
 #include "client/services/StrikeRenderer.h"
@@ -39,6 +40,11 @@ constexpr float FallbackPanelSide = 1280.0f;
 constexpr float PortraitPlateW = 430.0f;
 // Plates narrower than this get the smaller type.
 constexpr float CompactPlateW = 330.0f;
+// How far in from a plate's left edge its preview stands at most.
+constexpr float MaxTileInset = 24.0f;
+// The prompt's full size, and the room it keeps from the screen's sides when it shrinks.
+constexpr float PromptSize = 40.0f;
+constexpr float PromptMargin = 24.0f;
 
 void Centred(Node& node, Vector2 position, Vector2 size) {
     node.SetAnchors(Centre, Centre);
@@ -85,8 +91,8 @@ void ChoiceOverlay::Build(Node& parent) {
     _panel = panel;
     _dim = dim;
 
-    auto& prompt = _ui.Label("Prompt", panel, "Что зачеркнуть?", 40, theme.Accent, Alignment::UpperCenter,
-                             FontStyle::Bold);
+    auto& prompt = _ui.Label("Prompt", panel, "Что зачеркнуть?", static_cast<int>(PromptSize), theme.Accent,
+                             Alignment::UpperCenter, FontStyle::Bold);
     Themed::Tag(prompt, ThemeRole::Accent);
     TopStrip(prompt.GetNode(), 56.0f, -64.0f);
     _prompt = prompt;
@@ -218,6 +224,11 @@ void ChoiceOverlay::RebuildPlates() {
     _plateH = size.h;
     _tile = size.tile;
 
+    // A long prompt ("… · горизонталь") on a narrow phone shrinks to the screen's width.
+    if (auto* prompt = _prompt.Get()) {
+        prompt->SetFontSize(PromptSize);
+        FitWidth(*prompt, panel->Size().x - 2.0f * PromptMargin);
+    }
     while (plates->ChildCount() > 0) {
         plates->Child(plates->ChildCount() - 1).Destroy();
     }
@@ -231,7 +242,9 @@ void ChoiceOverlay::BuildOptionPlate(Node& parent, int index, const Core::Captur
                                      const Core::Board& board, Core::Pos pendingAt, Core::Player mover,
                                      int mult) {
     const Services::Theme theme = T();
-    const float pad = std::max((_plateH - _tile) / 2.0f, 14.0f);
+    // Centred top to bottom; from the left never further in than a small margin, so a narrow
+    // landscape plate keeps room for its number beside the preview.
+    const float pad = std::min(std::max((_plateH - _tile) / 2.0f, 14.0f), MaxTileInset);
 
     Node& plate = _ui.NewRect("Plate", parent);
     auto& element = plate.AddComponent<Platform::LayoutElement>();
@@ -305,6 +318,16 @@ void ChoiceOverlay::BuildScoreColumn(Node& plate, const Core::CaptureResolution&
     auto& subLabel = _ui.Label("Sub", column, sub, compact ? 22 : 26, theme.Mut, Alignment::MiddleCenter,
                                FontStyle::Normal);
     UiKit::AddFixedHeight(subLabel.GetNode(), 30.0f);
+    const float width = _plateW - (_tile + pad + 16.0f) - 16.0f;
+    FitWidth(score, width);
+    FitWidth(subLabel, width);
+}
+
+void ChoiceOverlay::FitWidth(Platform::Label& label, float width) {
+    const float shown = label.PreferredWidth();
+    if (width > 0.0f && shown > width) {
+        label.SetFontSize(std::floor(label.FontSize() * width / shown));
+    }
 }
 
 // Section: the board preview.

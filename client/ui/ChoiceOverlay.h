@@ -96,6 +96,8 @@ public:
 
 private:
     Services::Theme T() const { return _theme(); }
+    // Shrinks the label's font until its text is no wider than `width`.
+    static void FitWidth(Platform::Label& label, float width);
     void RebuildPlates();
     void BuildOptionPlate(Platform::Node& parent, int index, const Core::CaptureResolution& opt,
                           const Core::Board& board, Core::Pos pendingAt, Core::Player mover, int mult);

@@ -193,10 +193,18 @@ void GameFx::FloatChipDelta(Node* chip, int delta, Color col) {
     if (!chip || delta <= 0) {
         return;
     }
+    // It rises from the chip's upper edge just left of the score digits, so it never covers
+    // them, and low enough that its rise stays on a canvas whose chips sit near the top.
+    float digits = 0.0f;
+    if (Node* score = chip->FindChild("Score")) {
+        if (auto* scoreLabel = score->GetComponent<Platform::Label>()) {
+            digits = scoreLabel->PreferredWidth();
+        }
+    }
     Node& node = _ui.NewRect("ScoreDelta", *chip);
     node.SetAnchors({1.0f, 1.0f}, {1.0f, 1.0f});
     node.SetPivot({1.0f, 1.0f});
-    node.SetAnchoredPosition({-18.0f, -4.0f});
+    node.SetAnchoredPosition({-(ChipScoreInset + digits + ChipDeltaGap), ChipDeltaTop});
     node.SetSizeDelta({96.0f, 46.0f});
     auto& fader = node.AddComponent<GroupFader>();
 
@@ -253,14 +261,49 @@ void GameFx::FloatScore(std::span<const Core::Pos> crossed, int points) {
         n = -n;
     }
 
-    Node& node = NewFloat("Float", *overlay, (a + b) / 2.0f + n * (0.72f * Cell()), {220.0f, 110.0f});
+    const Vector2 mid = (a + b) / 2.0f;
+    const Vector2 side = n * (FloatOffset * Cell());
+    Node& node = NewFloat("Float", *overlay, mid + side, {220.0f, 110.0f});
     AddBloom(node, {26.0f, 20.0f}, 0.66f);
     auto& label = OutlinedLabel(node, "Num", Plus(points), 70, Color::White(),
                                 Platform::Alignment::MiddleCenter, {3.0f, -3.0f}, 0.92f);
     UiKit::Stretch(label.GetNode(), 0.0f, 0.0f, 0.0f, 0.0f);
+    // A line along the board's edge would push the number off the screen: it takes the
+    // line's other side then, and is held inside the canvas through its punch and rise.
+    const Vector2 half = Vector2{label.PreferredWidth(), label.PreferredHeight()} * (0.5f * FloatPunchPeak) +
+                         Vector2{FloatMargin, FloatMargin};
+    Vector2 place = mid + side;
+    if (!FitsCanvas(*overlay, place, half)) {
+        place = mid - side;
+    }
+    node.SetAnchoredPosition(KeepOnCanvas(*overlay, place, half));
 
-    Punch(&node, 0.26f, 1.25f);
+    Punch(&node, 0.26f, FloatPunchPeak);
     _host.Start(FloatComboAnim(Clock(), _board, node, *node.GetComponent<GroupFader>()));
+}
+
+Platform::Rect GameFx::FloatRoom(const Node& overlay, Vector2 half) const {
+    // The canvas in the overlay's coordinates (origin at its centre), less the number's
+    // half size on each side and its rise at the top.
+    const Node* canvas = B() ? B()->Canvas() : nullptr;
+    const auto corners = overlay.GetWorldCorners();
+    const Vector2 centre = (corners[0] + corners[2]) / 2.0f;
+    const Vector2 size = canvas ? canvas->Size() : Vector2{};
+    const float rise = FloatRise * Cell();
+    return {half.x - centre.x, half.y - centre.y, size.x - 2.0f * half.x, size.y - 2.0f * half.y - rise};
+}
+
+bool GameFx::FitsCanvas(const Node& overlay, Vector2 place, Vector2 half) const {
+    const Platform::Rect room = FloatRoom(overlay, half);
+    return place.x >= room.x && place.x <= room.XMax() && place.y >= room.y && place.y <= room.YMax();
+}
+
+Vector2 GameFx::KeepOnCanvas(const Node& overlay, Vector2 place, Vector2 half) const {
+    const Platform::Rect room = FloatRoom(overlay, half);
+    if (room.width <= 0.0f || room.height <= 0.0f) {
+        return place;
+    }
+    return {std::clamp(place.x, room.x, room.XMax()), std::clamp(place.y, room.y, room.YMax())};
 }
 
 void GameFx::FloatCombo(int total) {
@@ -294,7 +337,7 @@ Platform::Routine GameFx::FloatComboAnim(const Platform::FrameClock& clock, Boar
         // The cell is read each step: the board may be laid out again mid-rise.
         BoardView* view = board ? board() : nullptr;
         const float cell = view ? view->Cell() : 0.0f;
-        node->SetAnchoredPosition(start + Vector2{0.0f, t * cell * 0.7f});
+        node->SetAnchoredPosition(start + Vector2{0.0f, t * cell * FloatRise});
         if (fader) {
             fader->SetAlpha(1.0f - Clamp01((t - 0.42f) / 0.58f));
         }

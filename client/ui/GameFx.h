@@ -16,6 +16,7 @@
 #include "core/Pos.h"
 #include "platform/base/Alignment.h"
 #include "platform/base/Color.h"
+#include "platform/base/Rect.h"
 #include "platform/base/Vector2.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/scene/Handle.h"
@@ -66,6 +67,18 @@ public:
     static constexpr float LineFlashDur = 0.24f;
     static constexpr float ChipDeltaDur = 0.68f;
     static constexpr float RiseDur = 0.78f;
+    // A strike's number: how far beside the line's middle it stands and how far it rises,
+    // in cells, and its punch's peak scale.
+    static constexpr float FloatOffset = 0.72f;
+    static constexpr float FloatRise = 0.7f;
+    static constexpr float FloatPunchPeak = 1.25f;
+    // Room kept around a number at the canvas's edges.
+    static constexpr float FloatMargin = 6.0f;
+    // A chip's +N: the score label's right inset, the air left of the digits, and how far
+    // its top stands above the chip's top edge.
+    static constexpr float ChipScoreInset = 18.0f;
+    static constexpr float ChipDeltaGap = 10.0f;
+    static constexpr float ChipDeltaTop = 8.0f;
     static constexpr float ScreenFlashDur = 0.18f;
     static constexpr float ScreenFlashAlpha = 0.16f;
     static constexpr int SparksPerCell = 5;
@@ -118,6 +131,12 @@ public:
     float Content() const;
 
 private:
+    // Where a number of this half size may stand in the overlay and stay on the canvas.
+    Platform::Rect FloatRoom(const Platform::Node& overlay, Platform::Vector2 half) const;
+    bool FitsCanvas(const Platform::Node& overlay, Platform::Vector2 place, Platform::Vector2 half) const;
+    Platform::Vector2 KeepOnCanvas(const Platform::Node& overlay, Platform::Vector2 place,
+                                   Platform::Vector2 half) const;
+
     Services::Theme T() const { return _theme(); }
     BoardView* B() const { return _board ? _board() : nullptr; }
     Platform::Node* Overlay() const;

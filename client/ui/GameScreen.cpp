@@ -1,5 +1,6 @@
 #include "client/ui/GameScreen.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "client/services/StrikeRenderer.h"
@@ -82,6 +83,18 @@ constexpr HudLayout Landscape{
     LandscapeTurnSize,
     {{1.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 0.5f}, {GameScreen::LandscapeHudCol, 0.0f}, {0.0f, 0.0f}},
 };
+
+// A near-square landscape window has no room for a column on each side of a board of
+// useful size: both bars then stand one above the other in the left column, each still on
+// its rail, and the board takes the rest of the width.
+// The two rails stand centred one above the other, 16 apart, with room kept for the online
+// side line that lengthens the upper rail downwards.
+constexpr float OneColumnTopShift = 152.0f;
+constexpr float OneColumnBottomShift = -194.0f;
+// The height the two rails need one above the other, with a little air.
+constexpr float OneColumnMinHeight = 680.0f;
+// A single column must win the board at least this much to be worth it.
+constexpr float OneColumnMinGain = 40.0f;
 
 // The two bottom buttons in the landscape column, where no layout group places them.
 constexpr RectPlacement LandscapeRestart = RectPlacement::Centred({256.0f, 100.0f}, {0.0f, 58.0f});
@@ -538,17 +551,28 @@ void GameScreen::ApplyLayout(bool landscape) {
         return;
     }
     _landscape = landscape;
+    const bool oneColumn = landscape && OneColumn(_panel->Size());
     if (_bv) {
+        _bv->SetLandscapeSides(LandscapeHudCol, oneColumn ? BoardView::SidePad : LandscapeHudCol);
         _bv->SetLandscape(landscape);
     }
     if (_choice) {
         _choice->ApplyLayout(landscape);
     }
     const HudLayout& layout = landscape ? Landscape : Portrait;
+    RectPlacement top = layout.top;
+    RectPlacement bottom = layout.bottom;
+    if (oneColumn) {
+        top.position.y = OneColumnTopShift;
+        bottom = top;
+        bottom.position.y = OneColumnBottomShift;
+    }
     const std::pair<Node*, const RectPlacement*> placed[] = {
-        {_topBar.Get(), &layout.top},       {_chipX.node.Get(), &layout.chipX},
-        {_chipO.node.Get(), &layout.chipO}, {_turnPill.Get(), &layout.pill},
-        {_bottomBar.Get(), &layout.bottom},
+        {_topBar.Get(), &top},
+        {_chipX.node.Get(), &layout.chipX},
+        {_chipO.node.Get(), &layout.chipO},
+        {_turnPill.Get(), &layout.pill},
+        {_bottomBar.Get(), &bottom},
     };
     for (const auto& [node, spec] : placed) {
         if (node) {
@@ -578,6 +602,14 @@ void GameScreen::ApplyLayout(bool landscape) {
         Platform::LayoutRebuilder::RebuildLayoutImmediate(*bottom);
     }
     PlaceOnlineParts(landscape);
+}
+
+bool GameScreen::OneColumn(Vector2 canvas) {
+    const float freeHeight = canvas.y - 2.0f * BoardView::LandscapeTopBottom;
+    const float twoColumns = std::min(canvas.x - 2.0f * LandscapeHudCol - BoardView::FrameMargin, freeHeight);
+    const float oneColumn =
+        std::min(canvas.x - LandscapeHudCol - BoardView::SidePad - BoardView::FrameMargin, freeHeight);
+    return canvas.y >= OneColumnMinHeight && oneColumn >= twoColumns + OneColumnMinGain;
 }
 
 void GameScreen::ApplyTheme() {

@@ -122,8 +122,13 @@ public:
                     Core::Player mover, std::span<const Core::CaptureResolution> options, int mult,
                     ChoiceOverlay::PickFn onPick);
 
+    // Lays the screen out for the orientation and the panel's current size; run again on
+    // every size change.
     void ApplyLayout(bool landscape);
     void ApplyTheme();
+    // Whether a landscape canvas of this size puts both bars in one column left of the
+    // board: in near-square windows two columns would leave the board small between them.
+    static bool OneColumn(Platform::Vector2 canvas);
 
 private:
     // One side's score chip and the parts of it the HUD repaints.

@@ -46,6 +46,9 @@ constexpr float CornerInset = 22.0f;
 // to a square window's 960 units, shrink both blocks by the same factor so the buttons never
 // run over the title.
 constexpr float LandscapeReferenceWidth = 1280.0f;
+// Air between the logo block and the buttons or the top edge in portrait.
+constexpr float PortraitBrandGap = 12.0f;
+constexpr float MinPortraitBrandScale = 0.6f;
 
 void Column(Node& node, float spacing) {
     auto& group = node.AddComponent<Platform::VerticalLayoutGroup>();
@@ -305,10 +308,26 @@ void MenuScreen::ApplyLayout(bool landscape) {
     }
     // Taller screens (aspect 1.4 up to 2.0) get a larger logo, a little lower, and higher buttons.
     const float a = std::clamp((size.y / std::max(size.x, 1.0f) - 1.4f) / 0.6f, 0.0f, 1.0f);
-    Place(*brand, RectPlacement::At({0.5f, BrandAnchorY - 0.03f * a}, {0.5f, 0.5f}, BrandSize, {0.0f, 0.0f}),
-          1.0f + 0.1f * a);
-    Place(*actions, RectPlacement::At({0.5f, 0.0f}, {0.5f, 0.0f}, ActionsSize, {0.0f, 206.0f + 32.0f * a}),
-          1.0f);
+    const float actionsY = 206.0f + 32.0f * a;
+    const PortraitBrand fit =
+        FitPortraitBrand(size.y, BrandAnchorY - 0.03f * a, 1.0f + 0.1f * a, actionsY + ActionsSize.y);
+    Place(*brand, RectPlacement::At({0.5f, fit.anchorY}, {0.5f, 0.5f}, BrandSize, {0.0f, 0.0f}), fit.scale);
+    Place(*actions, RectPlacement::At({0.5f, 0.0f}, {0.5f, 0.0f}, ActionsSize, {0.0f, actionsY}), 1.0f);
+}
+
+MenuScreen::PortraitBrand MenuScreen::FitPortraitBrand(float height, float anchorY, float scale,
+                                                       float actionsTop) {
+    // Short portrait canvases (a window barely taller than wide) have no room for the logo at
+    // its usual height above the buttons: it keeps clear of them, moving up and, where even
+    // that is not enough, shrinking.
+    const float low = actionsTop + PortraitBrandGap;
+    const float high = height - PortraitBrandGap;
+    const float room = high - low;
+    const float k = std::max(std::min(scale, room / BrandSize.y), MinPortraitBrandScale);
+    const float half = 0.5f * BrandSize.y * k;
+    float centre = anchorY * height;
+    centre = low + half <= high - half ? std::clamp(centre, low + half, high - half) : 0.5f * (low + high);
+    return {height > 0.0f ? centre / height : anchorY, k};
 }
 
 float MenuScreen::LandscapeFit(float panelWidth) {

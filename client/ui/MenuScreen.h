@@ -72,6 +72,16 @@ public:
     // narrower landscape windows.
     static float LandscapeFit(float panelWidth);
 
+    // Where the logo block stands in portrait: its anchor height as a fraction of the panel
+    // and its scale.
+    struct PortraitBrand {
+        float anchorY;
+        float scale;
+    };
+    // The wished-for anchor and scale, kept clear of the buttons' top and of the top edge on
+    // a panel this high.
+    static PortraitBrand FitPortraitBrand(float height, float anchorY, float scale, float actionsTop);
+
 private:
     using SpritePtr = std::shared_ptr<const Platform::Sprite>;
 

@@ -38,6 +38,12 @@ constexpr float ScoreShift = -33.0f;
 constexpr float DotSize = 12.0f;
 constexpr float CurrentDotSize = 22.0f;
 constexpr float OtherDotAlpha = 0.4f;
+// The least room each part keeps from the next: the rule text's four lines, half the tallest
+// picture (the largest cells with their frame) and half the title, with a gap between.
+constexpr float PartGap = 16.0f;
+constexpr float TextRoom = 140.0f;
+constexpr float PictureHalf = 0.5f * (MaxCell + FrameBorder);
+constexpr float TitleHalf = 36.0f;
 
 // Where the screen's elements sit in one orientation: the button row and the heights of
 // the title, the picture, the text and the dots.
@@ -261,10 +267,19 @@ void OnboardingScreen::ApplyLayout(bool landscape) {
     }
     const OrientationLayout& layout = landscape ? Landscape : Portrait;
     layout.buttons.ApplyTo(*buttons);
-    AnchorAtHeight(_title.Get() ? &_title.Get()->GetNode() : nullptr, 0.0f, 1.0f, layout.titleY);
-    AnchorAtHeight(_illus.Get(), 0.5f, 0.5f, layout.illusY);
-    AnchorAtHeight(_text.Get() ? &_text.Get()->GetNode() : nullptr, 0.5f, 0.5f, layout.textY);
-    AnchorAtHeight(_dots.Get(), 0.5f, 0.5f, layout.dotsY);
+    // The heights are shares of the panel; on a short panel (a wide monitor) the shares
+    // would run the parts into each other, so from the buttons up each part keeps at least
+    // its room above the one below.
+    const float h = std::max(_panel.Get()->Size().y, 1.0f);
+    const float buttonsTop = layout.buttons.position.y + layout.buttons.size.y;
+    const float dots = std::max(layout.dotsY * h, buttonsTop + PartGap + 0.5f * CurrentDotSize);
+    const float textTop = std::max(layout.textY * h, dots + 0.5f * CurrentDotSize + PartGap + TextRoom);
+    const float illus = std::max(layout.illusY * h, textTop + PartGap + PictureHalf - PictureY);
+    const float title = std::max(layout.titleY * h, illus + PictureY + PictureHalf + PartGap + TitleHalf);
+    AnchorAtHeight(_title.Get() ? &_title.Get()->GetNode() : nullptr, 0.0f, 1.0f, title / h);
+    AnchorAtHeight(_illus.Get(), 0.5f, 0.5f, illus / h);
+    AnchorAtHeight(_text.Get() ? &_text.Get()->GetNode() : nullptr, 0.5f, 0.5f, textTop / h);
+    AnchorAtHeight(_dots.Get(), 0.5f, 0.5f, dots / h);
 }
 
 } // namespace Zarvek::Client::UI

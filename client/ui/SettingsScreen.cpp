@@ -39,6 +39,7 @@ using Platform::Alignment;
 using Platform::Color;
 using Platform::Node;
 using Platform::Vector2;
+using Platform::Vector3;
 using Services::CaptureFx;
 using Services::CaptureFxNames;
 using Services::StrikeStyle;
@@ -66,6 +67,11 @@ constexpr float LeftColumn = 0.265f;
 constexpr float RightColumn = 0.735f;
 constexpr float MinColumnGap = 12.0f;
 // Arrows and the preview box between them.
+// Air kept between the stack's last block and the back button, and the least a short window
+// shrinks the stack to.
+constexpr float StackFitMargin = 10.0f;
+constexpr float MinStackScale = 0.6f;
+
 constexpr float ArrowSide = 88.0f;
 constexpr float ArrowInset = 43.0f;
 constexpr float PreviewInset = 92.0f;
@@ -94,6 +100,17 @@ void DestroyChildren(Node& node) {
 
 // The top-anchored placement of a block in landscape: its top edge at y below the top of
 // the stack, centred on the x anchor, w wide; the height stays the block's own.
+// Canvas heights of a node's top and bottom edges.
+float Top(const Node& node) {
+    const auto corners = node.GetWorldCorners();
+    return std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+}
+
+float Bottom(const Node& node) {
+    const auto corners = node.GetWorldCorners();
+    return std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+}
+
 void PlaceTop(Node& block, float ax, float y, float w) {
     block.SetAnchors({ax, 1.0f}, {ax, 1.0f});
     block.SetPivot({0.5f, 1.0f});
@@ -145,6 +162,8 @@ Node& SettingsScreen::Build(Node& root) {
     // 104 units stay free at the bottom for the back button and 112 at the top for the title.
     Node& stack = _ui.NewRect("Stack", panel);
     stack.SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
+    // Pivoted at its top edge: a stack shrunk to fit a short window stays under the title.
+    stack.SetPivot({0.5f, 1.0f});
     stack.SetOffsetMin({0.0f, 104.0f});
     stack.SetOffsetMax({0.0f, -112.0f});
     auto& vlg = stack.AddComponent<Platform::VerticalLayoutGroup>();
@@ -154,6 +173,9 @@ Node& SettingsScreen::Build(Node& root) {
     vlg.SetChildControlWidth(false);
     _stack = stack;
     _stackVlg = vlg;
+    // A hidden screen is not laid out, so the blocks are measured once the stack is shown
+    // and after every change of its size.
+    stack.AddComponent<RectResizeRelay>().onChange = [this] { FitStack(); };
 
     Node& themes = MakeBlock("Themes", stack);
     SectionHeader(themes, "Оформление");
@@ -595,9 +617,7 @@ void SettingsScreen::ApplyLayout(bool landscape) {
             back->SetSizeDelta({440.0f, 64.0f});
             back->SetAnchoredPosition({0.0f, 28.0f});
         }
-        if (Node* stack = _stack.Get()) {
-            Platform::LayoutRebuilder::MarkLayoutForRebuild(*stack);
-        }
+        FitStack();
         return;
     }
 
@@ -637,6 +657,38 @@ void SettingsScreen::ApplyLayout(bool landscape) {
         back->SetSizeDelta({540.0f, 60.0f});
         back->SetAnchoredPosition({0.0f, 50.0f});
     }
+    FitStack();
+}
+
+void SettingsScreen::FitStack() {
+    Node* stack = _stack.Get();
+    if (!stack || !stack->IsActiveInHierarchy()) {
+        return;
+    }
+    // The blocks are measured at full size, then the stack shrinks about its top edge until
+    // they end above the back button: a window shorter than the blocks (a wide monitor, a
+    // phone barely taller than wide) has no scrolling.
+    stack->SetLocalScale(Vector3{1.0f, 1.0f, 1.0f});
+    Node* blocks[] = {_bThemes.Get(),   _bStrike.Get(), _bFx.Get(),
+                      _bAudioHdr.Get(), _bMusic.Get(),  _bSfx.Get()};
+    // Each block's own height first (its rows and fitter), then their places in the stack.
+    for (Node* block : blocks) {
+        if (block) {
+            Platform::LayoutRebuilder::RebuildLayoutImmediate(*block);
+        }
+    }
+    Platform::LayoutRebuilder::RebuildLayoutImmediate(*stack);
+    const float top = Top(*stack);
+    float bottom = top;
+    for (Node* block : blocks) {
+        if (block) {
+            bottom = std::min(bottom, Bottom(*block));
+        }
+    }
+    const float room = stack->Size().y - StackFitMargin;
+    const float content = top - bottom;
+    const float k = content > room && content > 0.0f ? std::max(room / content, MinStackScale) : 1.0f;
+    stack->SetLocalScale(Vector3{k, k, 1.0f});
 }
 
 } // namespace Zarvek::Client::UI

@@ -89,7 +89,8 @@ public:
     void ApplyTheme();
     // Portrait: the blocks in one centred column. Landscape: themes on the left, strike and
     // effect on the right, the sound header across both and the two levels side by side;
-    // the columns narrow on landscape windows too narrow for them (a square one).
+    // the columns narrow on landscape windows too narrow for them (a square one). Either way
+    // the blocks shrink together where the window is too short for them.
     void ApplyLayout(bool landscape);
 
     // Steps the choice by dir (-1 or +1), wrapping around, stores it and refreshes its preview.
@@ -108,6 +109,9 @@ public:
     static std::string PercentText(float value);
 
 private:
+    // Scales the stack about its top edge so its blocks end above the back button.
+    void FitStack();
+
     // Section: building.
     Platform::Node& MakeBlock(const char* name, Platform::Node& stack);
     Platform::Label& SectionHeader(Platform::Node& parent, const std::string& text);

@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, OrientationTest,
                                            OrientationCase{1280, 720, true},
                                            OrientationCase{999, 1000, false}));
 
-TEST_F(ScreensTest, TurningTheWindowLaysOutEveryScreenAgainOnlyWhenTheOrientationFlips) {
+TEST_F(ScreensTest, EveryResizeLaysTheScreensOutForTheNewShape) {
     Launch(720, 1280);
     Driver().Tap("Btn_Два игрока");
     Driver().Resize(1280, 720);
@@ -220,14 +220,32 @@ TEST_F(ScreensTest, TurningTheWindowLaysOutEveryScreenAgainOnlyWhenTheOrientatio
     EXPECT_EQ(Driver().Get("Game/Top").AnchorMax(), (Vector2{0.0f, 1.0f}));
     EXPECT_EQ(Driver().Get("Brand").AnchorMin(), (Vector2{0.31f, 0.5f}));
 
-    // Still wider than tall: the screens keep their layout even where one was moved by hand.
-    Driver().Get("Brand").SetAnchors({0.2f, 0.2f}, {0.2f, 0.2f});
-    Driver().Resize(1400, 800);
-    EXPECT_EQ(Driver().Get("Brand").AnchorMin(), (Vector2{0.2f, 0.2f}));
-
     Driver().Resize(720, 1280);
     EXPECT_FALSE(Game().IsLandscape());
     EXPECT_EQ(Driver().Get("Game/Top").AnchorMax(), (Vector2{1.0f, 1.0f}));
+}
+
+// A window opened square and then widened looks as one opened wide: the scales are not
+// those of the moment the window last turned.
+TEST_F(ScreensTest, AWindowOpenedSquareAndWidenedLooksLikeOneOpenedWide) {
+    const auto snapshot = [this] {
+        std::vector<float> values;
+        for (const char* path : {"Menu/Brand", "Menu/Actions", "Game/Frame"}) {
+            const Platform::Rect r = Driver().CanvasRect(path);
+            values.insert(values.end(), {r.x, r.y, r.width, r.height});
+        }
+        return values;
+    };
+    Launch(1280, 720);
+    const std::vector<float> wide = snapshot();
+    Launch(800, 800);
+    Driver().Resize(1280, 720);
+    Driver().AdvanceFrames(1);
+    const std::vector<float> widened = snapshot();
+    ASSERT_EQ(wide.size(), widened.size());
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        EXPECT_NEAR(widened[i], wide[i], 0.01f) << "value " << i;
+    }
 }
 
 TEST_F(ScreensTest, AResizeMidMatchRedrawsTheEarlierStrikesInTheirColours) {

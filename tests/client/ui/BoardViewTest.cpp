@@ -212,8 +212,9 @@ TEST_F(BoardViewTest, OrientationAndReserveChangesLayOutAgainAndDropOverlayEffec
     view.SetLandscape(true);
     EXPECT_EQ(view.Overlay()->ChildCount(), 1u);
 
+    // The frame's border (26) fits between the reserves too.
     view.SetLandscapeReserve(400.0f);
-    EXPECT_NEAR(view.Content(), 800.0f, 0.02f);
+    EXPECT_NEAR(view.Content(), 800.0f - 26.0f, 0.02f);
     EXPECT_EQ(view.Overlay()->ChildCount(), 0u);
 }
 

@@ -268,7 +268,11 @@ TEST_F(ChoiceOverlayTest, NarrowLandscapePlatesUseTheSmallerType) {
     EXPECT_EQ(score.GetComponent<Platform::Label>()->FontSize(), 36.0f);
     EXPECT_EQ(score.GetComponent<Platform::LayoutElement>()->PreferredHeight(), 44.0f);
     EXPECT_EQ(score.GetComponent<Platform::Label>()->GetColor(), CurrentTheme().O);
-    EXPECT_EQ(Plate(3).Find("ScoreCol/Sub")->GetComponent<Platform::Label>()->FontSize(), 22.0f);
+    // The smaller type, and smaller still where even that would run past the column.
+    auto* sub = Plate(3).Find("ScoreCol/Sub")->GetComponent<Platform::Label>();
+    EXPECT_LE(sub->FontSize(), 22.0f);
+    driver.AdvanceFrames(1);
+    EXPECT_LE(sub->PreferredWidth(), Plate(3).Find("ScoreCol")->Size().x + 0.5f);
 }
 
 TEST_F(ChoiceOverlayTest, PreviewShowsTheCroppedBoardWithThePendingPieceAndTheLineStruck) {

@@ -159,7 +159,7 @@ TEST_F(GameFxTest, ChipDeltaOfNothingOrLessCreatesNothing) {
     EXPECT_EQ(host.RunningCount(), 0u);
 }
 
-TEST_F(GameFxTest, ChipDeltaRisesFromTheTopRightCornerFadesAndGoes) {
+TEST_F(GameFxTest, ChipDeltaRisesFromTheChipsUpperEdgeFadesAndGoes) {
     Node& chip = game->CreateChild("ChipX");
     chip.SetSizeDelta({280.0f, 96.0f});
     const Color col = CurrentTheme().X;
@@ -170,7 +170,9 @@ TEST_F(GameFxTest, ChipDeltaRisesFromTheTopRightCornerFadesAndGoes) {
     ASSERT_NE(delta, nullptr);
     EXPECT_EQ(delta->AnchorMin(), (Vector2{1.0f, 1.0f}));
     EXPECT_EQ(delta->Pivot(), (Vector2{1.0f, 1.0f}));
-    ExpectNear(delta->AnchoredPosition(), {-18.0f, -4.0f});
+    // This chip has no score label to keep clear of: 18 from the right edge and the gap of
+    // 10, its top 8 above the chip's.
+    ExpectNear(delta->AnchoredPosition(), {-28.0f, 8.0f});
     EXPECT_EQ(delta->SizeDelta(), (Vector2{96.0f, 46.0f}));
     const Node& label = *delta->FindChild("Delta");
     EXPECT_EQ(LabelOf(label), "+9");
@@ -182,7 +184,7 @@ TEST_F(GameFxTest, ChipDeltaRisesFromTheTopRightCornerFadesAndGoes) {
     // Still fully visible while a third of its life is gone; it fades over the rest.
     Seconds(0.2f);
     ASSERT_TRUE(handle);
-    EXPECT_NEAR(delta->AnchoredPosition().y, -4.0f + 30.0f * 0.2f / 0.68f, 1.0f);
+    EXPECT_NEAR(delta->AnchoredPosition().y, 8.0f + 30.0f * 0.2f / 0.68f, 1.0f);
     EXPECT_GT(delta->LocalScale().x, 1.05f);
     EXPECT_FLOAT_EQ(delta->GetComponent<Platform::GroupFader>()->Alpha(), 1.0f);
     Seconds(0.3f);

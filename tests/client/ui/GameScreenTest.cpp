@@ -66,8 +66,9 @@ protected:
         driver.AdvanceFrames(2);
     }
 
-    void Landscape() {
-        Resize(1000, 1000);
+    // A 16:9 window: 1280 x 720 canvas units, room for a column on each side of the board.
+    void Landscape(int width = 1280, int height = 720) {
+        Resize(width, height);
         game->ApplyLayout(true);
         driver.AdvanceFrames(1);
     }
@@ -325,13 +326,37 @@ TEST_F(GameScreenTest, PortraitPlacesBarsAboveAndBelowTheBoard) {
     EXPECT_LT(frame.YMax(), driver.CanvasRect("Game/Top/TurnPill").YMin());
 }
 
+// In a square window two columns would leave the board 40 % of the width: both bars stand
+// in the left column instead, one above the other, and the board takes the rest.
+TEST_F(GameScreenTest, ANearSquareLandscapeWindowStacksBothBarsInTheLeftColumn) {
+    Landscape(1000, 1000);
+    const Platform::Rect top = driver.CanvasRect("Game/Top/ColRail");
+    const Platform::Rect bottom = driver.CanvasRect("Game/Bottom/ColRail");
+    const Platform::Rect frame = driver.CanvasRect("Game/Frame");
+    EXPECT_NEAR(top.x, bottom.x, 0.01f) << "one column";
+    EXPECT_GT(top.YMin(), bottom.YMax()) << "the chips above the buttons";
+    EXPECT_GT(frame.x, top.XMax()) << "the board right of the column";
+    EXPECT_LT(frame.XMax(), 960.0f);
+    EXPECT_GT(frame.width, 0.6f * 960.0f);
+    for (const char* path : {"Game/Top/ChipX", "Game/Top/ChipO", "Game/Top/TurnPill",
+                             "Game/Bottom/Btn_Заново", "Game/Bottom/Btn_Меню"}) {
+        const Platform::Rect r = driver.CanvasRect(path);
+        EXPECT_GE(r.YMin(), 0.0f) << path;
+        EXPECT_LE(r.YMax(), 960.0f) << path;
+        EXPECT_LT(r.XMax(), frame.x) << path;
+    }
+    // Widened to 16:9, the screen goes back to a column on each side.
+    Landscape(1280, 720);
+    EXPECT_GT(driver.CanvasRect("Game/Bottom/ColRail").x, driver.CanvasRect("Game/Frame").XMax());
+}
+
 TEST_F(GameScreenTest, LandscapeMovesTheHudIntoTwoRailedColumns) {
     Landscape();
     const Node& top = Get("Game/Top");
     EXPECT_TRUE(SamePoint(top.AnchorMin(), {0.0f, 0.0f}));
     EXPECT_TRUE(SamePoint(top.AnchorMax(), {0.0f, 1.0f}));
     EXPECT_TRUE(SamePoint(top.Pivot(), {0.0f, 0.5f}));
-    EXPECT_TRUE(SamePoint(top.Size(), {290.0f, 960.0f}));
+    EXPECT_TRUE(SamePoint(top.Size(), {290.0f, 720.0f}));
     // A landscape element: its size and place in its column.
     struct Case {
         const char* path;
@@ -357,13 +382,14 @@ TEST_F(GameScreenTest, LandscapeMovesTheHudIntoTwoRailedColumns) {
         EXPECT_TRUE(node.IsActiveInHierarchy());
     }
     const Platform::Rect right = driver.CanvasRect("Game/Bottom");
-    EXPECT_NEAR(right.x, 960.0f - 290.0f, 0.01f);
-    EXPECT_NEAR(right.height, 960.0f, 0.01f);
+    EXPECT_NEAR(right.x, 1280.0f - 290.0f, 0.01f);
+    EXPECT_NEAR(right.height, 720.0f, 0.01f);
     EXPECT_FALSE(Get("Game/Bottom").GetComponent<Platform::HorizontalLayoutGroup>()->IsEnabled());
     EXPECT_FLOAT_EQ(Get("Game/Top/TurnPill/TurnRow/Turn").GetComponent<Platform::Label>()->FontSize(), 26.0f);
-    // The board keeps 290 free on each side and 44 above and below.
+    // The board keeps 290 free on each side and 44 above and below, its frame inside that.
     EXPECT_TRUE(game->Board()->IsLandscape());
-    EXPECT_NEAR(game->Board()->Content(), std::min(960.0f - 2.0f * 290.0f, 960.0f - 2.0f * 44.0f), 0.01f);
+    EXPECT_NEAR(game->Board()->Content(), std::min(1280.0f - 2.0f * 290.0f - 26.0f, 720.0f - 2.0f * 44.0f),
+                0.01f);
 
     // And back to portrait: the bar lays its buttons out again and the rails go.
     Resize(720, 1280);

@@ -127,8 +127,11 @@ TEST_F(MenuScreenTest, PortraitLayoutFollowsTheAspect) {
         // Aspect 1.78: a = 0.63.
         {1080, 1920, 0.63f - 0.03f * (16.0f / 9.0f - 1.4f) / 0.6f, 1.0f + 0.1f * (16.0f / 9.0f - 1.4f) / 0.6f,
          206.0f + 32.0f * (16.0f / 9.0f - 1.4f) / 0.6f},
-        // Aspect 1.25 and below 1.4: the build-time places, but the buttons at 206.
-        {800, 1000, 0.63f, 1.0f, 206.0f},
+        // Aspect 1.4: the build-time places, but the buttons at 206.
+        {800, 1120, 0.63f, 1.0f, 206.0f},
+        // Aspect 1.25: at 0.63 the logo block would reach down into the buttons (506 high);
+        // it stands 12 above them instead, on a canvas 1073.3 high.
+        {800, 1000, (506.0f + 12.0f + 172.0f) / 1073.313f, 1.0f, 206.0f},
         // Aspect 2.17, past 2.0: held at the top of the range.
         {600, 1300, 0.60f, 1.1f, 238.0f},
     };
