@@ -36,9 +36,8 @@ struct Window {
 // Tall phones to wide monitors, with the near-square shapes in between where both layouts
 // are at their tightest.
 constexpr Window Windows[] = {
-    {"9x21", 540, 1260},  {"9x16", 720, 1280},  {"3x4", 768, 1024},   {"10x11", 720, 800},
-    {"square", 700, 700}, {"10x9", 800, 720},   {"4x3", 1024, 768},   {"16x10", 1280, 800},
-    {"16x9", 1280, 720},  {"21x9", 1260, 540},
+    {"9x21", 540, 1260}, {"9x16", 720, 1280}, {"3x4", 768, 1024},   {"10x11", 720, 800}, {"square", 700, 700},
+    {"10x9", 800, 720},  {"4x3", 1024, 768},  {"16x10", 1280, 800}, {"16x9", 1280, 720}, {"21x9", 1260, 540},
 };
 
 Rect Bounds(const Node& node) {
@@ -127,7 +126,8 @@ protected:
         for (std::size_t i = 0; i < parent.ChildCount(); ++i) {
             Node& child = parent.Child(i);
             if (child.IsActiveInHierarchy() && child.Name() != "LogoGlow") {
-                box = Union(box, child.ChildCount() > 0 ? ShownChildren(ChildPath(path, child)) : Shown(child));
+                box =
+                    Union(box, child.ChildCount() > 0 ? ShownChildren(ChildPath(path, child)) : Shown(child));
             }
         }
         return box;
@@ -154,8 +154,8 @@ protected:
                 const Rect& b = blocks[j].rect;
                 const float gapX = std::max(b.x - a.XMax(), a.x - b.XMax());
                 const float gapY = std::max(b.y - a.YMax(), a.y - b.YMax());
-                EXPECT_GE(std::max(gapX, gapY), MinGap)
-                    << blocks[i].name << " " << Describe(a) << " and " << blocks[j].name << " " << Describe(b);
+                EXPECT_GE(std::max(gapX, gapY), MinGap) << blocks[i].name << " " << Describe(a) << " and "
+                                                        << blocks[j].name << " " << Describe(b);
             }
         }
     }
@@ -202,12 +202,9 @@ TEST_P(LayoutFitTest, Game) {
     PlayCells({{0, 0}, {7, 0}, {0, 1}, {7, 1}, {0, 2}});
     Driver().AdvanceSeconds(0.3f);
     std::vector<Block> blocks{
-        {"X chip", Shown(Get("Game/Top/ChipX"))},
-        {"O chip", Shown(Get("Game/Top/ChipO"))},
-        {"turn", ShownChildren("Game/Top/TurnPill")},
-        {"board", Bounds(Get("Game/Frame"))},
-        {"restart", Bounds(Get("Game/Bottom/Btn_Заново"))},
-        {"menu", Bounds(Get("Game/Bottom/Btn_Меню"))},
+        {"X chip", Shown(Get("Game/Top/ChipX"))},           {"O chip", Shown(Get("Game/Top/ChipO"))},
+        {"turn", ShownChildren("Game/Top/TurnPill")},       {"board", Bounds(Get("Game/Frame"))},
+        {"restart", Bounds(Get("Game/Bottom/Btn_Заново"))}, {"menu", Bounds(Get("Game/Bottom/Btn_Меню"))},
     };
     ExpectApartAndOnCanvas(blocks);
     // The columns' backings stand beside the board, never under its frame.
@@ -221,7 +218,8 @@ TEST_P(LayoutFitTest, Game) {
 TEST_P(LayoutFitTest, Choice) {
     Driver().Tap("Btn_Два игрока");
     // Runs of four through (1,2) on row 1 and on column 2: two axes, two ways each.
-    PlayCells({{1, 0}, {7, 0}, {1, 1}, {7, 2}, {1, 3}, {7, 4}, {0, 2}, {7, 6}, {2, 2}, {5, 0}, {3, 2}, {5, 2}});
+    PlayCells(
+        {{1, 0}, {7, 0}, {1, 1}, {7, 2}, {1, 3}, {7, 4}, {0, 2}, {7, 6}, {2, 2}, {5, 0}, {3, 2}, {5, 2}});
     Driver().Tap("Cell_1_2");
     Driver().AdvanceSeconds(0.3f);
     ASSERT_TRUE(Game().IsChoosing());
@@ -243,7 +241,8 @@ TEST_P(LayoutFitTest, Choice) {
         const Rect box = Bounds(column);
         for (const char* part : {"Score", "Sub"}) {
             const Rect text = Shown(*column.FindChild(part));
-            EXPECT_GE(text.x, box.x - Tolerance) << part << " " << i << " " << Describe(text) << " in " << Describe(box);
+            EXPECT_GE(text.x, box.x - Tolerance)
+                << part << " " << i << " " << Describe(text) << " in " << Describe(box);
             EXPECT_LE(text.XMax(), box.XMax() + Tolerance)
                 << part << " " << i << " " << Describe(text) << " in " << Describe(box);
         }
@@ -287,7 +286,9 @@ TEST_P(LayoutFitTest, FloatingNumbers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LayoutFitTest, ::testing::ValuesIn(Windows),
-                         [](const ::testing::TestParamInfo<Window>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Window>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace Zarvek::Client::App::Testing
