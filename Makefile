@@ -95,10 +95,11 @@ test: build web-test-deps
 run: build
 	@bash tools/run-game.sh $(BUILD_DIR)
 
-bench: deps
+bench: deps web-test-deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 	@bash tools/run-benchmarks.sh build/release
+	@bash bench/web/run-web-bench.sh build/web build/release
 
 snap: build
 	@bash tools/run-snaps.sh $(BUILD_DIR) build/snap
