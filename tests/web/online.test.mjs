@@ -33,6 +33,8 @@ test('two pages play a whole online game, the second joining by the invite link'
         await alice.waitLabel('LStatus', 'Ждём соперника…');
         await alice.snap('online_lobby_waiting');
 
+        // The clipboard answers the focused tab only.
+        await alice.page.bringToFront();
         await alice.tap('Btn_Копировать');
         const link = await waitUntil('the invite link on the clipboard', () =>
             alice.page.evaluate(() => navigator.clipboard.readText().catch(() => '')));

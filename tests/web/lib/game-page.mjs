@@ -31,13 +31,16 @@ export class GamePage {
         this.snapDir = snapDir;
         this.errors = [];
         page.on('console', (message) => {
-            if (message.type() === 'error') {
-                this.errors.push(`console: ${message.text()}`);
+            // The browser asks for /favicon.ico by itself; the page never names one.
+            if (message.type() === 'error' && !message.location()?.url?.endsWith('/favicon.ico')) {
+                this.errors.push(`console: ${message.text()} (${message.location()?.url ?? 'page'})`);
             }
         });
         page.on('pageerror', (error) => this.errors.push(`exception: ${error.message}`));
         page.on('requestfailed', (request) => {
-            this.errors.push(`request failed: ${request.url()} (${request.failure()?.errorText})`);
+            if (!request.url().endsWith('/favicon.ico')) {
+                this.errors.push(`request failed: ${request.url()} (${request.failure()?.errorText})`);
+            }
         });
     }
 
