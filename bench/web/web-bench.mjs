@@ -70,7 +70,7 @@ async function loadTimes(browser, url) {
 async function tracedFrameCallbacks(page) {
     await page.tracing.start({ categories: ['devtools.timeline'] });
     await new Promise((resolve) => setTimeout(resolve, TracedMs));
-    const trace = JSON.parse((await page.tracing.stop()).toString());
+    const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString("utf8"));
     return trace.traceEvents.filter((e) => e.name === 'FireAnimationFrame' && e.ph === 'X' && e.dur > 0).map((e) => e.dur);
 }
 

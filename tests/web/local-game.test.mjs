@@ -32,7 +32,7 @@ test('a whole local game by touch taps reaches the result card, through a choice
         await game.snap('local_game_choice');
         assert.equal(await chooseFirst(game, turn), 'moved');
         // The row and the column strike together: each counts double.
-        await game.waitLabel('ChipX/Score', '4');
+        await game.waitLabel('Game/Top/ChipX/Score', '4');
 
         // The rest of the board, row by row, taking the first option whenever one is asked.
         const taken = new Set([...ChoiceSetup, ChoiceAt].map(([r, c]) => `${r},${c}`));

@@ -9,6 +9,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import { compareLoosely, readPng } from './lib/images.mjs';
+import { PhonePortrait } from './lib/game-page.mjs';
 import { openSession, skipOnboarding } from './lib/session.mjs';
 import { Settings } from './lib/settings.mjs';
 
@@ -26,7 +27,7 @@ test('the page loads and draws the menu as the desktop build does, with no error
     const session = await openSession();
     const desktopDir = mkdtempSync(path.join(os.tmpdir(), 'zarvek-desktop-snap-'));
     try {
-        const game = await session.open();
+        const game = await session.open({}, { viewport: PhonePortrait });
         assert.ok((await game.frameCount()) >= 1, 'ready means a frame was drawn');
         await game.waitShown('Btn_Пропустить');
         await game.snap('onboarding');

@@ -1,12 +1,18 @@
 // One browser tab running the game, as a phone user meets it: a touch screen of a phone's
 // size and pixel ratio, taps sent as real touch events through the DevTools protocol, and
 // the page's test hooks (window.zarvek) to find where a node is drawn and what a label says.
-// Console errors and uncaught exceptions are collected so a test can require none.
+// Console errors and uncaught exceptions are collected so a test can require none. Node
+// paths ("Game/Top/ChipX/Score") start at the canvas root; a bare name finds the first
+// active node of that name.
 
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 
+// A phone held upright at pixel ratio 2 (a 720 x 1280 canvas, as the desktop snapshots).
 export const PhonePortrait = { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+// The same phone at pixel ratio 1: a quarter of the pixels for the software WebGL to fill,
+// for the tests that play long sequences of moves.
+export const PhonePortraitLowDpi = { ...PhonePortrait, deviceScaleFactor: 1 };
 
 const PollMs = 50;
 
@@ -45,7 +51,7 @@ export class GamePage {
     }
 
     // A new tab in browser, sized like a phone, with clipboard access for the page's origin.
-    static async open(browser, url, { viewport = PhonePortrait, snapDir } = {}) {
+    static async open(browser, url, { viewport = PhonePortraitLowDpi, snapDir } = {}) {
         const page = await browser.newPage();
         await page.setViewport(viewport);
         const game = new GamePage(page, snapDir);
