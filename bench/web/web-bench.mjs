@@ -48,6 +48,25 @@ function downloadSizes(webDir) {
     console.log(`  total ${mib.toFixed(2)} MiB gzip (goal: at most ${Goals.downloadMiB} MiB): ${verdict(mib <= Goals.downloadMiB)}`);
 }
 
+// Notes the moment the page marks its first frame drawn: the page keeps the window.zarvek
+// object it finds, so an accessor for `ready` put there before any script runs sees it.
+function recordFirstFrame() {
+    let ready = false;
+    const hooks = {};
+    Object.defineProperty(hooks, 'ready', {
+        configurable: true,
+        enumerable: true,
+        get: () => ready,
+        set: (value) => {
+            if (value && !ready) {
+                window.__zarvekFirstFrameMs = performance.now();
+            }
+            ready = Boolean(value);
+        },
+    });
+    window.zarvek = hooks;
+}
+
 // Navigation start to the first frame, each run in a fresh browser context (cold HTTP cache).
 async function loadTimes(browser, url) {
     const times = [];
@@ -55,9 +74,10 @@ async function loadTimes(browser, url) {
         const context = await browser.createBrowserContext();
         const page = await context.newPage();
         await page.setViewport(PhonePortrait);
-        await page.goto(url, { waitUntil: 'commit' });
-        const handle = await page.waitForFunction(() => window.zarvek?.ready === true && performance.now(),
-            { polling: 'raf', timeout: 60_000 });
+        await page.evaluateOnNewDocument(recordFirstFrame);
+        await page.goto(url, { waitUntil: 'domcontentloaded' });
+        const handle = await page.waitForFunction(() => window.zarvek?.ready === true &&
+            (window.__zarvekFirstFrameMs ?? performance.now()), { polling: 'raf', timeout: 60_000 });
         times.push(await handle.jsonValue());
         await context.close();
     }
@@ -75,7 +95,7 @@ async function tracedFrameCallbacks(page) {
 }
 
 async function midMatch(browser, url) {
-    const game = await GamePage.open(browser, url);
+    const game = await GamePage.open(browser, url, { viewport: PhonePortrait });
     await game.tap('Btn_Пропустить');
     await game.tap('Btn_Два игрока');
     await game.waitShown('Cell_0_0');
@@ -125,8 +145,14 @@ async function main() {
             const withGl = desktop.GameScreenFrameWithGl;
             console.log(`frame CPU on the desktop, same screen: ${cpu.toFixed(0)} us (update, layout, batching), ` +
                 `${withGl.toFixed(0)} us with the GL submission`);
-            const ratio = browserUs / withGl;
-            console.log(`browser / desktop (with GL): ${ratio.toFixed(2)}x (goal: at most ${Goals.frameRatio}x): ${verdict(ratio <= Goals.frameRatio)}`);
+            // Neither desktop figure is the browser's exact counterpart: the browser's callback
+            // includes issuing the WebGL calls (rasterised later in the GPU process), the first
+            // desktop figure issues none, the second also rasterises on the CPU (Mesa offscreen).
+            for (const [what, desktopUs] of [['update only', cpu], ['with GL', withGl]]) {
+                const ratio = browserUs / desktopUs;
+                console.log(`browser / desktop (${what}): ${ratio.toFixed(2)}x (goal: at most ${Goals.frameRatio}x): ` +
+                    verdict(ratio <= Goals.frameRatio));
+            }
         }
     } finally {
         await launched.close();
