@@ -1,5 +1,6 @@
 // A whole two-player game on one phone by touch taps, from the menu to the result card,
-// through a choice in the overlay on the way.
+// through a choice in the overlay on the way, on a page that acts as a game portal's host
+// (the portal hooks hear the loading end once, the game start and the game stop).
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
@@ -12,13 +13,27 @@ import { openSession, skipOnboarding } from './lib/session.mjs';
 const ChoiceSetup = [[0, 0], [7, 0], [0, 1], [7, 2], [0, 3], [7, 4], [1, 2], [7, 6], [2, 2], [5, 0]];
 const ChoiceAt = [0, 2];
 
+// A game portal's host page: ready at once, and a record of every call the game makes.
+function portalHost() {
+    window.portalCalls = [];
+    window.zarvekPortalIsReady = () => true;
+    for (const hook of ['LoadingReady', 'GameplayStart', 'GameplayStop']) {
+        window[`zarvekPortal${hook}`] = () => window.portalCalls.push(hook);
+    }
+}
+const portalCalls = (game) => game.page.evaluate(() => window.portalCalls);
+const lastOf = (calls) => calls[calls.length - 1];
+
 test('a whole local game by touch taps reaches the result card, through a choice in the overlay', async () => {
     const session = await openSession();
     try {
-        const game = await session.open();
+        const game = await session.open({}, { beforeScripts: portalHost });
         await skipOnboarding(game);
         await game.tap('Btn_Два игрока');
         await game.waitShown('Cell_0_0');
+        const opening = await portalCalls(game);
+        assert.equal(opening.filter((c) => c === 'LoadingReady').length, 1, `portal calls ${opening}`);
+        assert.equal(lastOf(opening), 'GameplayStart', `portal calls ${opening}`);
         assert.equal(await game.label('Turn'), 'Ход: Крестики');
         await game.snap('local_game_start');
 
@@ -51,6 +66,9 @@ test('a whole local game by touch taps reaches the result card, through a choice
         const title = await game.waitLabel('RTitle', (t) => Boolean(t));
         assert.ok(['Победили крестики!', 'Победили нолики!', 'Ничья'].includes(title), title);
         assert.ok(await game.label('RScore'));
+        const closing = await portalCalls(game);
+        assert.equal(lastOf(closing), 'GameplayStop', `the result card stops the gameplay: ${closing}`);
+        assert.equal(closing.filter((c) => c === 'LoadingReady').length, 1, `portal calls ${closing}`);
         await game.waitFrames(30);
         await game.snap('local_game_result');
         assert.deepEqual(game.errors, []);

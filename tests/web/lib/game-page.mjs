@@ -50,10 +50,14 @@ export class GamePage {
         });
     }
 
-    // A new tab in browser, sized like a phone, with clipboard access for the page's origin.
-    static async open(browser, url, { viewport = PhonePortraitLowDpi, snapDir } = {}) {
+    // A new tab in browser, sized like a phone, with clipboard access for the page's origin;
+    // `beforeScripts` runs in the page before any of its own scripts.
+    static async open(browser, url, { viewport = PhonePortraitLowDpi, snapDir, beforeScripts = null } = {}) {
         const page = await browser.newPage();
         await page.setViewport(viewport);
+        if (beforeScripts) {
+            await page.evaluateOnNewDocument(beforeScripts);
+        }
         const game = new GamePage(page, snapDir);
         await browser.defaultBrowserContext().overridePermissions(new URL(url).origin, [
             'clipboard-read',
