@@ -1,7 +1,8 @@
 // An online game between two tabs through the real game server: the first creates a room,
 // the second opens the first one's invite link and joins; they play the whole board by taps
-// and both reach the result card. The browser trusts the certificate authority made for this
-// test and nothing else extra.
+// and both reach the result card. The page reaches the server host it was built with; the
+// browser maps that host onto this test's own server and trusts the certificate authority
+// made for this test, and nothing else extra.
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
@@ -13,6 +14,8 @@ import { openSession, skipOnboarding } from './lib/session.mjs';
 import { Settings } from './lib/settings.mjs';
 
 const CodePrefix = 'Код: ';
+const YourTurn = 'Ваш ход';
+const TheirTurn = 'Ход соперника';
 
 test('two pages play a whole online game, the second joining by the invite link', async () => {
     const certificates = makeTestCertificates();
@@ -20,14 +23,16 @@ test('two pages play a whole online game, the second joining by the invite link'
     let session = null;
     try {
         server = await startGameServer(Settings.serverBinary(), certificates);
-        session = await openSession({ trustCaPem: certificates.caPem });
-        const serverParam = { server: `${server.host}:${server.port}` };
+        session = await openSession({
+            trustCaPem: certificates.caPem,
+            extraArguments: [`--host-resolver-rules=MAP ${Settings.webServerHost()} 127.0.0.1:${server.port}`],
+        });
 
-        const alice = await session.open(serverParam);
+        const alice = await session.open();
         await skipOnboarding(alice);
         await alice.tap('Btn_Игра по сети');
         await alice.tap('Lobby/LobbyCol/Btn_Создать игру');
-        const codeLine = await alice.waitLabel('LCode', (t) => t?.startsWith(CodePrefix));
+        const codeLine = await alice.waitLabel('LCode', (t) => t?.startsWith(CodePrefix), { timeoutMs: 20_000 });
         const code = codeLine.slice(CodePrefix.length);
         assert.match(code, /^[A-Z0-9]{4}$/);
         await alice.waitLabel('LStatus', 'Ждём соперника…');
@@ -39,14 +44,8 @@ test('two pages play a whole online game, the second joining by the invite link'
         const link = await waitUntil('the invite link on the clipboard', () =>
             alice.page.evaluate(() => navigator.clipboard.readText().catch(() => '')));
         const invite = new URL(link);
-        assert.equal(invite.searchParams.get('room'), code, `invite link ${link}`);
-        assert.equal(invite.origin + invite.pathname, session.baseUrl);
-        // The link carries the room; the test's own server address goes along if it is not there.
-        for (const [key, value] of Object.entries(serverParam)) {
-            if (!invite.searchParams.has(key)) {
-                invite.searchParams.set(key, value);
-            }
-        }
+        assert.equal(invite.origin + invite.pathname, session.baseUrl, `invite link ${link}`);
+        assert.deepEqual([...invite.searchParams], [['room', code]], `invite link ${link}`);
 
         const bob = await session.openAt(invite.href);
         // A first run: the onboarding, then the room of the link.
@@ -54,29 +53,20 @@ test('two pages play a whole online game, the second joining by the invite link'
             await bob.tap('Btn_Пропустить');
         }
         for (const game of [alice, bob]) {
-            await game.waitShown('Cell_0_0', { timeoutMs: 15_000 });
+            await game.waitShown('Cell_0_0', { timeoutMs: 20_000 });
         }
         await alice.snap('online_game_start_first');
         await bob.snap('online_game_start_second');
 
-        // Whoever's tap passes the turn holds X; from then on the turn label names the mover.
-        const pages = { alice, bob };
-        const sideOf = {};
-        const first = await playCell(alice, 0, 0, { watchers: [bob], attempts: 2 }).then(() => 'alice', () => null) ??
-            (await playCell(bob, 0, 0, { watchers: [alice] }), 'bob');
-        sideOf.X = first;
-        sideOf.O = first === 'alice' ? 'bob' : 'alice';
-
         let result = null;
-        for (const [r, c] of rowMajor().slice(1)) {
+        for (const [r, c] of rowMajor()) {
             assert.equal(result, null, 'the game ended before the board was full');
-            const turn = await alice.label('Turn');
-            assert.equal(await bob.label('Turn'), turn, 'both pages agree whose turn it is');
-            const mover = pages[sideOf[turn.endsWith('Крестики') ? 'X' : 'O']];
-            const other = mover === alice ? bob : alice;
+            const turns = [await alice.label('Turn'), await bob.label('Turn')];
+            assert.ok(turns.includes(YourTurn) && turns.includes(TheirTurn), `one page to move: ${turns}`);
+            const [mover, other] = turns[0] === YourTurn ? [alice, bob] : [bob, alice];
             let step = await playCell(mover, r, c, { watchers: [other] });
             if (step === 'choice') {
-                step = await chooseFirst(mover, turn, { watchers: [other] });
+                step = await chooseFirst(mover, YourTurn, { watchers: [other] });
             }
             result = step === 'result' ? step : null;
         }
@@ -86,7 +76,7 @@ test('two pages play a whole online game, the second joining by the invite link'
             await game.waitLabel('RTitle', (t) => Boolean(t));
         }
         assert.equal(await alice.label('RScore'), await bob.label('RScore'), 'both pages show the same final score');
-        await alice.waitFrames(30);
+        await alice.waitFrames(10);
         await alice.snap('online_result_first');
         await bob.snap('online_result_second');
         assert.deepEqual(alice.errors, []);

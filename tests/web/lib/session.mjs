@@ -6,11 +6,11 @@ import { launchBrowser } from './browser.mjs';
 import { GamePage } from './game-page.mjs';
 import { Settings } from './settings.mjs';
 
-export async function openSession({ trustCaPem = null } = {}) {
+export async function openSession({ trustCaPem = null, extraArguments = [] } = {}) {
     const served = await startStaticServer({ root: Settings.webDir(), port: 0 });
     let launched;
     try {
-        launched = await launchBrowser({ trustCaPem });
+        launched = await launchBrowser({ trustCaPem, extraArguments });
     } catch (error) {
         served.server.close();
         throw error;
