@@ -72,6 +72,9 @@ test('a whole local game by touch taps reaches the result card, through a choice
         await game.waitFrames(30);
         await game.snap('local_game_result');
         assert.deepEqual(game.errors, []);
+    } catch (error) {
+        await session?.snapAll('failed_local_game');
+        throw error;
     } finally {
         await session.close();
     }

@@ -49,6 +49,9 @@ test('the page loads and draws the menu as the desktop build does, with no error
             `menu differs from the desktop's: mean ${difference.mean.toFixed(1)}, worst ${difference.worst.toFixed(1)} ` +
             `at cell ${JSON.stringify(difference.worstCell)}`);
         assert.deepEqual(game.errors, []);
+    } catch (error) {
+        await session.snapAll('failed_menu');
+        throw error;
     } finally {
         rmSync(desktopDir, { recursive: true, force: true });
         await session.close();

@@ -81,6 +81,9 @@ test('two pages play a whole online game, the second joining by the invite link'
         await bob.snap('online_result_second');
         assert.deepEqual(alice.errors, []);
         assert.deepEqual(bob.errors, []);
+    } catch (error) {
+        await session?.snapAll('failed_online');
+        throw error;
     } finally {
         await session?.close();
         await server?.stop();

@@ -50,6 +50,9 @@ test('a theme and a strike style chosen in the settings are kept across a reload
         assert.equal(await game.label(`${StrikeRow}/SN`), chosen);
         await game.snap('settings_after_reload');
         assert.deepEqual(game.errors, []);
+    } catch (error) {
+        await session?.snapAll('failed_settings');
+        throw error;
     } finally {
         await session.close();
     }

@@ -15,6 +15,7 @@ export async function openSession({ trustCaPem = null, extraArguments = [] } = {
         served.server.close();
         throw error;
     }
+    const pages = [];
     return {
         browser: launched.browser,
         baseUrl: served.url,
@@ -29,7 +30,15 @@ export async function openSession({ trustCaPem = null, extraArguments = [] } = {
             return this.openAt(this.url(params), options);
         },
         async openAt(href, options = {}) {
-            return GamePage.open(launched.browser, href, { snapDir: Settings.snapDir(), ...options });
+            const game = await GamePage.open(launched.browser, href, { snapDir: Settings.snapDir(), ...options });
+            pages.push(game);
+            return game;
+        },
+        // Pictures of every open tab, for a person to see where a failed test stopped.
+        async snapAll(prefix) {
+            for (const [i, game] of pages.entries()) {
+                await game.snap(`${prefix}_${i + 1}`).catch(() => {});
+            }
         },
         async close() {
             try {
