@@ -43,7 +43,7 @@ test('a whole local game by touch taps reaches the result card, through a choice
         const turn = await game.label('Turn');
         assert.equal(await playCell(game, ...ChoiceAt), 'choice');
         assert.equal(await game.label('Prompt'), 'Что зачеркнуть?');
-        await game.waitFrames(20);
+        await game.waitStill();
         await game.snap('local_game_choice');
         assert.equal(await chooseFirst(game, turn), 'moved');
         // The row and the column strike together: each counts double.
@@ -69,7 +69,7 @@ test('a whole local game by touch taps reaches the result card, through a choice
         const closing = await portalCalls(game);
         assert.equal(lastOf(closing), 'GameplayStop', `the result card stops the gameplay: ${closing}`);
         assert.equal(closing.filter((c) => c === 'LoadingReady').length, 1, `portal calls ${closing}`);
-        await game.waitFrames(30);
+        await game.waitStill();
         await game.snap('local_game_result');
         assert.deepEqual(game.errors, []);
     } catch (error) {

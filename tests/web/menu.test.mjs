@@ -37,8 +37,8 @@ test('the page loads and draws the menu as the desktop build does, with no error
             const r = await game.rect(button);
             assert.ok(r && r.width > 0 && r.height > 0, `${button} is drawn`);
         }
-        // The screen's fade-in runs on real time; the desktop picture is taken after 0.3 s.
-        await game.waitFrames(30);
+        // The fade-in runs on real time; the desktop picture is taken once it is over.
+        await game.waitStill();
         const web = readPng(await game.snap('menu'));
         const desktop = desktopMenu(desktopDir);
 

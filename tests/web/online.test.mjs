@@ -76,7 +76,7 @@ test('two pages play a whole online game, the second joining by the invite link'
             await game.waitLabel('RTitle', (t) => Boolean(t));
         }
         assert.equal(await alice.label('RScore'), await bob.label('RScore'), 'both pages show the same final score');
-        await alice.waitFrames(10);
+        await alice.waitStill();
         await alice.snap('online_result_first');
         await bob.snap('online_result_second');
         assert.deepEqual(alice.errors, []);

@@ -13,7 +13,7 @@ const OtherTheme = 'Settings/Stack/Themes/Row_Royale';
 // The menu as drawn once its fade-in is over.
 async function menuPicture(game, name) {
     await game.waitShown('Btn_Два игрока');
-    await game.waitFrames(30);
+    await game.waitStill();
     return readPng(await game.snap(name));
 }
 
@@ -31,7 +31,7 @@ test('a theme and a strike style chosen in the settings are kept across a reload
         await game.tap(`${StrikeRow}/Next>`);
         const chosen = await game.waitLabel(`${StrikeRow}/SN`, (text) => text && text !== before);
         await game.tap(OtherTheme);
-        await game.waitFrames(30);
+        await game.waitStill();
         await game.snap('settings_changed');
         await game.tap('Settings/Btn_Назад');
         const changedMenu = await menuPicture(game, 'settings_menu_changed');

@@ -115,6 +115,25 @@ export class GamePage {
         await waitUntil(`${count} frames`, async () => (await this.frameCount()) >= start + count, options);
     }
 
+    // Lets the screen's animations play out: the page draws only frames whose picture changed,
+    // so it is still once no frame has been drawn for `quietMs`. A screen that never stops
+    // moving (a glow that breathes) is taken as it is after `maxMs`; this is a pause, not a check.
+    async waitStill({ quietMs = 400, maxMs = 4000 } = {}) {
+        const deadline = Date.now() + maxMs;
+        let frames = await this.frameCount();
+        let since = Date.now();
+        while (Date.now() < deadline) {
+            await new Promise((resolve) => setTimeout(resolve, PollMs));
+            const now = await this.frameCount();
+            if (now !== frames) {
+                frames = now;
+                since = Date.now();
+            } else if (Date.now() - since >= quietMs) {
+                return;
+            }
+        }
+    }
+
     // A one-finger tap at the centre of the node, as touchStart + touchEnd.
     async tap(name) {
         const r = await this.waitShown(name);
