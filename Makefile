@@ -80,7 +80,7 @@ $(WEB_TEST_MODULES): tests/web/package.json tests/web/package-lock.json | packag
 	@touch $@
 
 WEB_PORT ?= 8080
-web-run:
+web-run: web
 	@node tools/web/serve.mjs build/web --port $(WEB_PORT)
 
 configure: deps
@@ -95,7 +95,7 @@ test: build web-test-deps
 run: build
 	@bash tools/run-game.sh $(BUILD_DIR)
 
-bench: deps web-test-deps
+bench: deps web web-test-deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 	@bash tools/run-benchmarks.sh build/release
