@@ -89,7 +89,7 @@ AppController::AppController(const AppContext& context, Platform::RoutineHost& h
     // the game is reached by links (a page), the room is shared as the link that joins it.
     const auto clipboard = [](const std::string& code) {
         return Platform::SystemClipboard::SetText(
-            Platform::LaunchParameters::ShareLink("room", code).value_or(code));
+            Platform::LaunchParameters::ShareLink(UI::LobbyScreen::LinkParameter, code).value_or(code));
     };
     _lobby = std::make_unique<UI::LobbyScreen>(
         *_ui, [this] { return Current(); }, s, std::move(lobbyActions), platform, clipboard);

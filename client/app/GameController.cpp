@@ -20,6 +20,7 @@
 #include "platform/net/ServerEndpoint.h"
 #include "platform/scene/Node.h"
 #include "platform/store/PreferenceStore.h"
+#include "platform/system/LaunchParameters.h"
 #include "platform/text/TextEngine.h"
 
 namespace Zarvek::Client::App {
@@ -75,6 +76,12 @@ void GameController::EveryFrame() {
         StartUp();
     }
     NetPoll();
+    // A first run's onboarding comes before the link's room.
+    if (const Node* menu = MenuPanel(); _linkRoom && menu && menu->IsActiveInHierarchy()) {
+        const std::string code = std::move(*_linkRoom);
+        _linkRoom.reset();
+        JoinLinkRoom(code);
+    }
     if (!_portalReadySent && Services::WebPortal::IsReady()) {
         _portalReadySent = true;
         Services::WebPortal::LoadingReady();
@@ -95,6 +102,7 @@ void GameController::StartUp() {
     if (_context.Prefs.GetInt(OnboardedKey, 0) == 0) {
         ShowOnboarding();
     }
+    _linkRoom = Platform::LaunchParameters::Get(UI::LobbyScreen::LinkParameter);
 }
 
 void GameController::BuildAssets() {

@@ -107,6 +107,10 @@ public:
     // server of their own on loopback). Takes effect for the next connection; the trust
     // only before the lobby is first shown, when the connection's client is made.
     void UseServer(std::string url, Platform::TlsTrust trust);
+    // An invite link's room (the page the game was started from names one): the lobby opens
+    // and joins it. A text that is not a whole room code goes nowhere near the field, so the
+    // lobby asks for the code as it does for an empty entry. Called once the menu has shown.
+    void JoinLinkRoom(std::string_view code);
 
     // Section: what the host bridge, tests, snapshots and benchmarks read.
     const Platform::BloomSettings& Bloom() const { return _bloom; }
@@ -283,6 +287,8 @@ private:
     Core::AxisSelection _pendingSel;
     std::vector<Core::AxisCapture> _choiceQueue;
     bool _portalReadySent = false;
+    // The room of the link the game was started from, until the menu first shows.
+    std::optional<std::string> _linkRoom;
     std::unique_ptr<Services::NetClient> _net;
     bool _online = false;
     // An online game ended by a departure or a lost connection: its card's "Ещё раз" goes

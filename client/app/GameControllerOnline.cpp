@@ -107,6 +107,14 @@ void GameController::CloseLobby() {
     ShowMenu();
 }
 
+void GameController::JoinLinkRoom(std::string_view code) {
+    ShowLobby();
+    if (UI::LobbyScreen* lobby = Lobby()) {
+        lobby->SetTypedCode(UI::LobbyScreen::IsCode(code) ? code : std::string_view());
+    }
+    OnlineJoin();
+}
+
 void GameController::OnlineCancel() {
     ++_lobbyAttempt;
     if (_net) {

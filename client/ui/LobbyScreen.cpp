@@ -146,6 +146,12 @@ std::string LobbyScreen::CodeIn(std::string_view text) {
     return {};
 }
 
+bool LobbyScreen::IsCode(std::string_view text) {
+    const std::string upper = TextCase::Upper(text);
+    return CodeIn(upper) == upper &&
+           Platform::Utf8::CountCodePoints(upper) == static_cast<std::size_t>(CodeLength);
+}
+
 std::string LobbyScreen::CodeAfter(std::string_view before, std::string_view after) {
     if (!before.empty() && after.size() > before.size() && after.substr(0, before.size()) == before) {
         std::string added = CodeIn(after.substr(before.size()));
@@ -369,6 +375,12 @@ bool LobbyScreen::IsVisible() const {
 std::string LobbyScreen::Code() const {
     const auto* field = _codeInput.Get();
     return field ? field->Text() : std::string();
+}
+
+void LobbyScreen::SetTypedCode(std::string_view code) {
+    if (auto* field = _codeInput.Get()) {
+        field->SetText(std::string(code));
+    }
 }
 
 void LobbyScreen::Show() {

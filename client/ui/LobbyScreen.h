@@ -61,6 +61,10 @@ public:
     // CodeLength letters and digits in it ("Код: KPRW" gives "KPRW"); failing that, the
     // first CodeLength letters and digits, so a fifth typed character is refused.
     static std::string CodeIn(std::string_view text);
+    // A whole room code: exactly CodeLength code characters, in either case.
+    static bool IsCode(std::string_view text);
+    // The page parameter that carries a room in an invite link ("?room=KPRW").
+    static constexpr std::string_view LinkParameter = "room";
     // What the field keeps when its text went from before to after: a whole code added at
     // once (a paste into a field that held something) replaces what was there; otherwise
     // CodeIn(after).
@@ -79,6 +83,8 @@ public:
     bool IsVisible() const;
     // The friend's code as typed (already in capitals); empty without the field.
     std::string Code() const;
+    // Puts code into the friend's-code field as if typed there.
+    void SetTypedCode(std::string_view code);
 
     // Clears the code and status lines, repaints the pieces and the border in the current
     // theme and brings the panel to the front.

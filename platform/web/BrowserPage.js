@@ -193,7 +193,7 @@ mergeInto(LibraryManager.library, {
   },
 
   zarvek_page_attach__deps: ['$ZarvekPage', 'malloc', 'free'],
-  zarvek_page_attach: function (host, pointerFn, keyFn, visibilityFn, pageHideFn) {
+  zarvek_page_attach: function (host, pointerFn, keyFn, visibilityFn, pageHideFn, hiddenTickFn, hiddenTickMs) {
     ZarvekPage.host = host;
     ZarvekPage.pointerFn = pointerFn;
     ZarvekPage.keyFn = keyFn;
@@ -217,8 +217,19 @@ mergeInto(LibraryManager.library, {
     ZarvekPage.input = input;
     ZarvekPage.attachPointers(canvas);
     ZarvekPage.attachKeys(input);
+    // A hidden page gets no animation frames; a timer steps the game meanwhile.
+    var hiddenTimer = null;
     var visibility = function () {
-      {{{ makeDynCall('vii', 'visibilityFn') }}}(host, document.hidden ? 1 : 0);
+      var hidden = document.hidden;
+      {{{ makeDynCall('vii', 'visibilityFn') }}}(host, hidden ? 1 : 0);
+      if (hidden && hiddenTimer === null) {
+        hiddenTimer = setInterval(function () {
+          {{{ makeDynCall('vi', 'hiddenTickFn') }}}(host);
+        }, hiddenTickMs);
+      } else if (!hidden && hiddenTimer !== null) {
+        clearInterval(hiddenTimer);
+        hiddenTimer = null;
+      }
     };
     document.addEventListener('visibilitychange', visibility);
     if (document.hidden) {

@@ -14,7 +14,7 @@ namespace Zarvek::Platform {
 extern "C" {
 void zarvek_page_attach(void* host, void (*pointer)(void*, int, int, double, double),
                         void (*key)(void*, int, const char*), void (*visibility)(void*, int),
-                        void (*pageHide)(void*));
+                        void (*pageHide)(void*), void (*hiddenTick)(void*), int hiddenTickMilliseconds);
 // Sizes the canvas's drawing buffer for its place on the page; writes the size in pixels.
 void zarvek_page_sync_canvas(int* width, int* height);
 void zarvek_page_text_input(int active, const char* text);
@@ -24,8 +24,8 @@ void zarvek_page_no_webgl();
 
 namespace {
 
-// While the page is hidden the browser stops animation frames; a slow timer keeps the
-// application's own timers (network polling) going.
+// While the page is hidden the browser stops animation frames; the page's slow timer (which the
+// browser throttles further) keeps the application's own timers and network polling going.
 constexpr int HiddenTickMilliseconds = 100;
 
 // The page's event kinds, in BrowserPage.js's numbering.
@@ -65,7 +65,7 @@ WebHost::WebHost(IHostApplication& app, Application& scene) : _app(app), _scene(
     emscripten_webgl_enable_extension(_context, "EXT_color_buffer_half_float");
     _renderer = std::make_unique<GlRenderer>();
     zarvek_page_attach(this, &WebHost::OnPointer, &WebHost::OnKey, &WebHost::OnVisibility,
-                       &WebHost::OnPageHide);
+                       &WebHost::OnPageHide, &WebHost::OnHiddenTick, HiddenTickMilliseconds);
     _lastFrameMs = emscripten_get_now();
 }
 
@@ -144,11 +144,6 @@ void WebHost::SetHidden(bool hidden) {
         return;
     }
     _hidden = hidden;
-    if (hidden) {
-        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, HiddenTickMilliseconds);
-    } else {
-        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
-    }
     _app.OnPausedChanged(hidden);
 }
 
@@ -206,6 +201,13 @@ void WebHost::OnKey(void* self, int kind, const char* text) {
 
 void WebHost::OnVisibility(void* self, int hidden) {
     static_cast<WebHost*>(self)->SetHidden(hidden != 0);
+}
+
+void WebHost::OnHiddenTick(void* self) {
+    auto& host = *static_cast<WebHost*>(self);
+    if (host._hidden) {
+        host.Step();
+    }
 }
 
 void WebHost::OnPageHide(void* self) {

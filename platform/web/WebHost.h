@@ -19,7 +19,7 @@ class Application;
 // arrive from the page between frames and are handed over at the start of the next one;
 // a focused text field gets a hidden input element, which on a phone brings up the on-screen
 // keyboard and whose text mirrors the field's. While the page is hidden the application is
-// paused and the loop only ticks slowly (network polling), drawing nothing.
+// paused and a slow timer of the page steps it instead (network polling), drawing nothing.
 //
 // One per page; it lives until the page goes away, so Run never returns control to a caller
 // that could destroy it.
@@ -43,6 +43,7 @@ public:
     static void OnKey(void* self, int kind, const char* text);
     static void OnVisibility(void* self, int hidden);
     static void OnPageHide(void* self);
+    static void OnHiddenTick(void* self);
 
 private:
     static void Frame(void* self);

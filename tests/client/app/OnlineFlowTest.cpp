@@ -184,6 +184,31 @@ TEST_F(OnlineFlowTest, AStartQueuedWhenThePlayerWentBackOpensNoGame) {
     EXPECT_EQ(Alice->ResultTitle(), "Соперник вышел");
 }
 
+// An invite link's room joins at once; anything that is not a whole code stays out of the
+// field, and the lobby asks for the code without connecting.
+TEST_F(OnlineFlowTest, ALinksRoomJoinsAndAMalformedOneAsksForTheCode) {
+    for (const char* malformed : {"", "KPRWQ", "KP!W", "Код: ABCD"}) {
+        SCOPED_TRACE(malformed);
+        Bob->Game().JoinLinkRoom(malformed);
+        EXPECT_TRUE(WaitFor([&] { return Bob->Status() == "Введите код"; })) << Bob->Status();
+        EXPECT_TRUE(Bob->IsActive("Lobby"));
+        EXPECT_EQ(Bob->Game().App()->Lobby().Code(), "");
+        EXPECT_FALSE(Bob->Game().Net()->Connected());
+        Bob->Driver().Tap("Lobby/LobbyCol/Btn_Назад");
+    }
+
+    Alice->OpenLobby();
+    Alice->TapCreate();
+    ASSERT_TRUE(WaitFor([&] { return Alice->CodeLine().starts_with("Код: "); }));
+    const std::string code = Alice->CodeLine().substr(std::string_view("Код: ").size());
+    std::string lower = code;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char ch) { return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch); });
+    Bob->Game().JoinLinkRoom(lower);
+    ASSERT_TRUE(WaitFor([&] { return Alice->IsActive("Game") && Bob->IsActive("Game"); }));
+    EXPECT_EQ(Bob->Text("Game/Top/YouAre"), "Вы — нолики");
+}
+
 // What the lobby says when a join goes wrong before any game starts.
 TEST_F(OnlineFlowTest, JoinProblemsShowInTheStatusLine) {
     struct Case {

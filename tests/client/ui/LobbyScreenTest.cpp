@@ -216,6 +216,23 @@ TEST_F(LobbyScreenTest, CopyPutsOnlyTheCodeOnTheClipboardAndWhatItCopiedJoinsWhe
     EXPECT_FALSE(Shown("Lobby/LobbyCol/StatusRow/LStatus"));
 }
 
+// What an invite link may carry as its room: a whole code and nothing around it.
+TEST_F(LobbyScreenTest, IsCodeTakesExactlyOneWholeCode) {
+    struct Case {
+        const char* text;
+        bool code;
+    };
+    const Case cases[] = {
+        {"KPRW", true},       {"kprw", true},    {"AB12", true},    {"ABЖУ", true},  {"", false},
+        {"KPR", false},       {"KPRWQ", false},  {"KP-W", false},   {"KP W", false}, {" KPRW", false},
+        {"Код: KPRW", false}, {"KPRW\n", false}, {"%4B%50", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(LobbyScreen::IsCode(c.text), c.code);
+    }
+}
+
 TEST_F(LobbyScreenTest, CodeInKeepsTheCodeOfATypedOrPastedText) {
     struct Case {
         const char* text;
