@@ -152,7 +152,12 @@ void GameController::ResolveNextChoice() {
         SetActive(ChoicePanel(), false);
         SetActive(TopBar(), true);
         SetActive(BottomBar(), true);
-        CommitMove(_pendingAt, &_pendingSel, _pendingCaps);
+        if (_online) {
+            // The server plays the move with the choice; its state will show it.
+            SendOnlineMove(_pendingAt, _pendingSel, _pendingCaps);
+        } else {
+            CommitMove(_pendingAt, &_pendingSel, _pendingCaps);
+        }
         return;
     }
     SetActive(TopBar(), false);

@@ -28,13 +28,15 @@ using Platform::Routine;
 void GameController::ShowMenu() {
     if (_online) {
         // The player leaves on purpose and says so, so the server frees the seat at once
-        // instead of holding it for a return (a server that knows no such message ignores
-        // it and sees the connection end).
+        // instead of holding it for a return.
         _online = false;
-        if (_net) {
-            _net->SendAndClose(Services::NetClient::LeaveText());
-        }
+        DropConnection();
     }
+    _reconnecting = false;
+    _moveShowing = false;
+    _netBacklog.clear();
+    _offer = Offer::None;
+    _opponentAway = false;
     _onlineEnded = false;
     if (UI::GameScreen* game = Game()) {
         game->HideConfirm();

@@ -159,6 +159,7 @@ void GameController::BuildCanvas() {
 void GameController::NetPoll() {
     if (_net) {
         _net->Poll();
+        WatchLink();
     }
 }
 

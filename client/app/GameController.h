@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "client/app/AppContext.h"
 #include "client/app/AppController.h"
+#include "client/services/Heartbeat.h"
 #include "client/services/NetClient.h"
 #include "client/services/SpriteSet.h"
 #include "client/services/StrikeRenderer.h"
@@ -182,6 +184,13 @@ private:
     // Resets the screen parts a new match starts with: result and choice panels off, bars on.
     void ResetMatchPanels();
 
+    // One strike as the choreography shows it: its crossed cells in line order and its
+    // points before a combo doubles them.
+    struct ShownStrike {
+        std::vector<Core::Pos> cells;
+        int points = 0;
+    };
+
     // Section: the online match (GameControllerOnline.cpp).
     void ShowLobby();
     void CloseLobby();
@@ -196,11 +205,40 @@ private:
     void EnsureNet();
     Platform::Routine CreateRoom();
     Platform::Routine JoinRoom();
+    // Every message and the closed notification come here; while a move plays out they wait
+    // their turn in _netBacklog, in arrival order, and are handled right after it.
     void HandleNet(const std::string& json);
     void OnNetClosed();
+    void Dispatch(const std::string& json);
+    void DispatchGame(const std::string& type, const std::string& json);
+    void DrainNetBacklog();
     void StartOnlineGame(const std::optional<Services::NetClient::NetState>& s);
-    void ApplyOnlineState(const std::optional<Services::NetClient::NetState>& s);
+    // Replaces the state; with the server's report of the move (report.last) it plays the
+    // move through the choreography, and the result card (if any) follows it.
+    void ApplyOnlineState(const std::optional<Services::NetClient::NetState>& s,
+                          const Services::NetClient::StateMsg* report = nullptr);
+    Platform::Routine OnlineMoveShow(Core::Pos at, Core::Player mover, std::vector<ShownStrike> strikes,
+                                     bool combo);
     void ShowOnlineEnd(const std::string& title);
+    // The strike choice of an online move is made: the move goes to the server with it.
+    void SendOnlineMove(Core::Pos at, const Core::AxisSelection& selection,
+                        const Core::AxisCaptureList& caps);
+    // An open choice is abandoned (the state it was made on was replaced).
+    void CancelChoice();
+    // The line of news under the board and on the card, from the offer and link flags.
+    void RefreshOnlineNote();
+    // The player leaves the connection on purpose: the server is told where it can be.
+    void DropConnection();
+
+    // Section: the link (GameController.OnlineLink.cpp): hello, heartbeat and getting a
+    // dropped connection back.
+    void OnConnected();
+    void WatchLink();
+    // The connection ended or went silent.
+    void LinkLost();
+    bool CanResume() const;
+    Platform::Routine Reconnect();
+    void OnResumed(const std::string& json);
     void SetLobbyStatus(std::string_view text,
                         UI::LobbyScreen::StatusKind kind = UI::LobbyScreen::StatusKind::Hint);
     void SetLobbyError(std::string_view text) { SetLobbyStatus(text, UI::LobbyScreen::StatusKind::Error); }
@@ -216,12 +254,6 @@ private:
     // an effect failed.
     Platform::Routine AnimateMove(Core::Pos at, Core::Player mover,
                                   std::vector<Core::CaptureResolution> chosen);
-    // One strike as the choreography shows it: its crossed cells in line order and its
-    // points before a combo doubles them.
-    struct ShownStrike {
-        std::vector<Core::Pos> cells;
-        int points = 0;
-    };
     static std::vector<ShownStrike> Shown(const std::vector<Core::CaptureResolution>& chosen);
     // The effects alone; combo doubles the move's points (two or more axes struck).
     Platform::Routine MoveEffects(Core::Pos at, Core::Player mover, std::vector<ShownStrike> strikes,
@@ -298,6 +330,23 @@ private:
     // Counts the lobby's connection attempts, so a routine that a cancel or a newer attempt
     // overtook leaves the lobby alone when it resumes.
     std::uint64_t _lobbyAttempt = 0;
+    // The server answered hello on the current connection: it knows offers, reports, choices,
+    // resuming and pings.
+    bool _serverV2 = false;
+    // The seat's secret for getting it back after a drop; kept in memory only.
+    std::string _resumeToken;
+    // Messages (and, as nothing, the closed notification) that came while a move played out.
+    std::deque<std::optional<std::string>> _netBacklog;
+    bool _moveShowing = false;
+    // A rematch offer stands: by this player, or by the opponent.
+    enum class Offer { None, Mine, Theirs };
+    Offer _offer = Offer::None;
+    bool _opponentAway = false;
+    bool _reconnecting = false;
+    // How the current try to resume ended: still waiting, seat back, refused, or the line fell.
+    enum class ResumeOutcome { Waiting, Back, Refused, Dropped };
+    ResumeOutcome _resumeOutcome = ResumeOutcome::Waiting;
+    Services::Heartbeat _heartbeat;
     std::string _serverUrl = OnlineUrl();
     Platform::TlsTrust _serverTrust{std::string(Platform::ServerEndpoint::CaFile)};
     // Messages and closed notifications handled so far.

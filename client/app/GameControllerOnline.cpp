@@ -1,7 +1,9 @@
 // The online match: the lobby, connecting and asking for a room, the server's messages turned
-// into lobby texts and screen changes, the server's states shown in place of local play, taps
-// sent as moves, and the end of an online game when the opponent leaves or the line drops.
-// The server decides every move; this device only shows what it is told.
+// into lobby texts and screen changes, the server's states shown in place of local play (each
+// reported move played through the same choreography as a local one), taps sent as moves with
+// the strike the player chose, rematch offers, and the end of an online game when the
+// opponent leaves or the line cannot be had back. The server decides every move; this device
+// only shows what it is told.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +18,8 @@
 #include "client/ui/GameScreen.h"
 #include "client/ui/LobbyScreen.h"
 #include "client/ui/TextCase.h"
+#include "core/AxisCapture.h"
+#include "core/AxisSelection.h"
 #include "core/Board.h"
 #include "platform/net/ServerEndpoint.h"
 #include "platform/scene/Node.h"
@@ -37,8 +41,10 @@ constexpr std::string_view EnterCode = "Введите код";
 constexpr std::string_view WaitingForOpponent = "Ждём соперника…";
 constexpr std::string_view StartFailed = "Ошибка старта";
 constexpr std::string_view OpponentLeft = "Соперник вышел";
-constexpr std::string_view LineBroken = "Соединение разорвано";
-constexpr std::string_view LineLost = "Соединение потеряно";
+constexpr std::string_view OfferedByThem = "Соперник предлагает реванш";
+constexpr std::string_view OfferedByMe = "Ждём ответа соперника…";
+constexpr std::string_view OpponentAway = "Соперник переподключается…";
+constexpr std::string_view Reconnecting = "Переподключение…";
 constexpr std::string_view LeaveTitle = "Выйти из игры?";
 constexpr std::string_view LeaveText = "Партия закончится, соперник увидит, что вы вышли";
 
@@ -97,9 +103,7 @@ void GameController::ShowLobby() {
 
 void GameController::CloseLobby() {
     ++_lobbyAttempt;
-    if (_net) {
-        _net->Close();
-    }
+    DropConnection();
     if (UI::LobbyScreen* lobby = Lobby()) {
         lobby->Hide();
     }
@@ -117,10 +121,18 @@ void GameController::JoinLinkRoom(std::string_view code) {
 
 void GameController::OnlineCancel() {
     ++_lobbyAttempt;
-    if (_net) {
-        _net->Close();
-    }
+    DropConnection();
     ResetLobby();
+}
+
+void GameController::DropConnection() {
+    if (!_net) {
+        return;
+    }
+    // A server that knows no "leave" ignores it and sees the connection end.
+    _net->SendAndClose(NetClient::LeaveText());
+    _serverV2 = false;
+    _resumeToken.clear();
 }
 
 void GameController::ResetLobby() {
@@ -187,6 +199,7 @@ Routine GameController::CreateRoom() {
         SetLobbyError(Unreachable);
         co_return;
     }
+    OnConnected();
     const std::uint64_t seen = _netEvents;
     co_await _net->SendCreate();
     if (attempt == _lobbyAttempt) {
@@ -221,6 +234,7 @@ Routine GameController::JoinRoom() {
         SetLobbyError(Unreachable);
         co_return;
     }
+    OnConnected();
     const std::uint64_t seen = _netEvents;
     co_await _net->SendJoin(code);
     if (attempt == _lobbyAttempt) {
@@ -239,6 +253,36 @@ void GameController::SetSentStatus(std::string_view text, std::uint64_t seen) {
 
 void GameController::HandleNet(const std::string& json) {
     ++_netEvents;
+    _heartbeat.Heard(_context.App.Clock().UnscaledTime());
+    if (_moveShowing) {
+        _netBacklog.emplace_back(json);
+        return;
+    }
+    Dispatch(json);
+}
+
+void GameController::OnNetClosed() {
+    ++_netEvents;
+    if (_moveShowing) {
+        _netBacklog.emplace_back(std::nullopt);
+        return;
+    }
+    LinkLost();
+}
+
+void GameController::DrainNetBacklog() {
+    while (!_moveShowing && !_netBacklog.empty()) {
+        std::optional<std::string> next = std::move(_netBacklog.front());
+        _netBacklog.pop_front();
+        if (next) {
+            Dispatch(*next);
+        } else {
+            LinkLost();
+        }
+    }
+}
+
+void GameController::Dispatch(const std::string& json) {
     const std::optional<NetClient::Msg> msg = NetClient::Msg::Read(json);
     if (!msg || !msg->t) {
         return;
@@ -254,16 +298,40 @@ void GameController::HandleNet(const std::string& json) {
     } else if (type == "start") {
         const auto start = NetClient::Start::Read(json);
         _onlineSide = start ? SideOf(start->you) : Player::X;
+        if (start && start->token) {
+            _resumeToken = *start->token;
+        }
         StartOnlineGame(start ? start->state : std::nullopt);
+    } else if (type == "hello") {
+        const auto hello = NetClient::Hello::Read(json);
+        _serverV2 = hello && hello->v >= NetClient::ProtocolVersion;
     } else if (type == "err") {
         const auto err = NetClient::Err::Read(json);
-        UI::LobbyScreen* lobby = Lobby();
-        // A refused join or create frees the lobby for another try; an open room stays.
-        if (lobby && lobby->IsVisible() && lobby->RoomCode().empty()) {
-            lobby->SetBusy(false);
+        if (_reconnecting) {
+            // The seat could not be had back (the token expired or was refused).
+            _resumeOutcome = ResumeOutcome::Refused;
+            return;
+        }
+        if (UI::LobbyScreen* lobby = Lobby(); lobby && lobby->IsVisible()) {
+            // A refused join or create frees the lobby for another try, and a waiting room
+            // the server closed takes its code with it.
+            ResetLobby();
         }
         SetLobbyError(err && err->m ? *err->m : "");
+    } else if (type == "resumed") {
+        OnResumed(json);
+    } else {
+        DispatchGame(type, json);
+    }
+}
+
+void GameController::DispatchGame(const std::string& type, const std::string& json) {
+    if (type == "state") {
+        const auto state = NetClient::StateMsg::Read(json);
+        ApplyOnlineState(state ? state->state : std::nullopt, state ? &*state : nullptr);
     } else if (type == "left") {
+        _opponentAway = false;
+        _offer = Offer::None;
         if (InOnlineGame()) {
             if (_state && _state->IsOver()) {
                 EndAfterResult(std::string(OpponentLeft));
@@ -275,33 +343,25 @@ void GameController::HandleNet(const std::string& json) {
             ResetLobby();
             SetLobbyError(OpponentLeft);
         }
-    } else if (type == "state") {
-        const auto state = NetClient::StateMsg::Read(json);
-        ApplyOnlineState(state ? state->state : std::nullopt);
-    }
-}
-
-void GameController::OnNetClosed() {
-    ++_netEvents;
-    if (InOnlineGame()) {
-        if (_state && _state->IsOver()) {
-            EndAfterResult(std::string(LineLost));
-        } else {
-            ShowOnlineEnd(std::string(LineLost));
-        }
-        return;
-    }
-    const UI::LobbyScreen* lobby = Lobby();
-    if (lobby && lobby->IsVisible()) {
-        // A room does not outlive its connection: no code may stay on screen.
-        ResetLobby();
-        SetLobbyError(LineBroken);
+    } else if (type == "offer") {
+        const auto offer = NetClient::Offer::Read(json);
+        _offer = offer && offer->by == "them" ? Offer::Theirs : Offer::Mine;
+        RefreshOnlineNote();
+    } else if (type == "offer_end") {
+        _offer = Offer::None;
+        RefreshOnlineNote();
+    } else if (type == "away") {
+        _opponentAway = true;
+        RefreshOnlineNote();
+    } else if (type == "back") {
+        _opponentAway = false;
+        RefreshOnlineNote();
     }
 }
 
 void GameController::StartOnlineGame(const std::optional<NetClient::NetState>& s) {
     if (!s || !s->board) {
-        SetLobbyStatus(StartFailed);
+        SetLobbyError(StartFailed);
         return;
     }
     _bot.reset();
@@ -311,6 +371,8 @@ void GameController::StartOnlineGame(const std::optional<NetClient::NetState>& s
     _busy = false;
     _choosing = false;
     _scored = false;
+    _offer = Offer::None;
+    _opponentAway = false;
 
     if (UI::LobbyScreen* lobby = Lobby()) {
         lobby->Hide();
@@ -321,9 +383,9 @@ void GameController::StartOnlineGame(const std::optional<NetClient::NetState>& s
     ResetMatchPanels();
     if (UI::GameScreen* game = Game()) {
         game->SetOnlineSide(_onlineSide);
-        game->SetOnlineNote("");
         game->HideConfirm();
     }
+    RefreshOnlineNote();
     ApplyOnlineState(s);
     if (Node* panel = GamePanel()) {
         FadeIn(*panel, PanelFade);
@@ -331,10 +393,13 @@ void GameController::StartOnlineGame(const std::optional<NetClient::NetState>& s
     Services::WebPortal::GameplayStart();
 }
 
-void GameController::ApplyOnlineState(const std::optional<NetClient::NetState>& s) {
+void GameController::ApplyOnlineState(const std::optional<NetClient::NetState>& s,
+                                      const NetClient::StateMsg* report) {
     if (!s || !_online || !s->board) {
         return;
     }
+    const bool hadState = _state.has_value();
+    const bool wasOver = hadState && _state->IsOver();
     // The reader only lets through full boards of valid cell codes; should one slip by all
     // the same, the state is dropped like any other unusable message.
     try {
@@ -342,19 +407,56 @@ void GameController::ApplyOnlineState(const std::optional<NetClient::NetState>& 
     } catch (const std::exception&) {
         return;
     }
+    // A choice made on the state that was just replaced no longer applies.
+    CancelChoice();
     RefreshBoard();
     UpdateHud();
-    if (s->over) {
+    if (report && report->last && hadState) {
+        std::vector<ShownStrike> strikes;
+        for (const NetClient::Strike& strike : report->caps) {
+            ShownStrike shown;
+            for (const auto& cell : strike.cells) {
+                shown.cells.emplace_back(cell[0], cell[1]);
+            }
+            shown.points = strike.pts;
+            strikes.push_back(std::move(shown));
+        }
+        const Core::Pos at(report->last->r, report->last->c);
+        // Started last: its first step runs at once and holds every later message back.
+        StartRoutine(OnlineMoveShow(at, SideOf(report->last->p), std::move(strikes), report->combo));
+        return;
+    }
+    // A state that only repeats the end (after a resume) does not show the card again.
+    if (s->over && !wasOver) {
         ShowResult();
     }
+}
+
+Routine GameController::OnlineMoveShow(Core::Pos at, Player mover, std::vector<ShownStrike> strikes,
+                                       bool combo) {
+    _moveShowing = true;
+    _busy = true;
+    try {
+        co_await MoveEffects(at, mover, std::move(strikes), combo);
+    } catch (...) {
+        // The state is on the board already; a failed effect must not hold the match up.
+    }
+    _busy = false;
+    _moveShowing = false;
+    if (_state && _state->IsOver()) {
+        ShowResult();
+    }
+    DrainNetBacklog();
 }
 
 void GameController::ShowOnlineEnd(const std::string& title) {
     _online = false;
     _onlineEnded = true;
+    _reconnecting = false;
     if (_net) {
         _net->Close();
     }
+    CancelChoice();
     if (UI::GameScreen* game = Game()) {
         game->HideConfirm();
         game->SetOnlineNote("");
@@ -368,6 +470,7 @@ void GameController::ShowOnlineEnd(const std::string& title) {
 void GameController::EndAfterResult(const std::string& note) {
     _online = false;
     _onlineEnded = true;
+    _reconnecting = false;
     if (_net) {
         _net->Close();
     }
@@ -376,8 +479,26 @@ void GameController::EndAfterResult(const std::string& note) {
     }
 }
 
+void GameController::RefreshOnlineNote() {
+    UI::GameScreen* game = Game();
+    if (!game) {
+        return;
+    }
+    std::string_view note;
+    if (_reconnecting) {
+        note = Reconnecting;
+    } else if (_opponentAway) {
+        note = OpponentAway;
+    } else if (_offer == Offer::Theirs) {
+        note = OfferedByThem;
+    } else if (_offer == Offer::Mine) {
+        note = OfferedByMe;
+    }
+    game->SetOnlineNote(std::string(note));
+}
+
 void GameController::OnlineTap(int r, int c) {
-    if (!_state || _state->IsOver()) {
+    if (!_state || _state->IsOver() || _busy || _choosing || _reconnecting) {
         return;
     }
     if (_state->Current() != _onlineSide) {
@@ -387,9 +508,56 @@ void GameController::OnlineTap(int r, int c) {
     if (!Core::Board::InBounds(at) || !_state->Board().IsEmpty(at)) {
         return;
     }
-    if (_net) {
-        (void)_net->SendMove(r, c);
+    const Core::AxisCaptureList caps = _state->Preview(at);
+    bool needsChoice = false;
+    for (const Core::AxisCapture& cap : caps) {
+        needsChoice = needsChoice || cap.NeedsChoice();
     }
+    // Only a server that answered hello applies a choice; an older one strikes the best way
+    // whatever is sent, so its players are not asked.
+    if (!needsChoice || !_serverV2) {
+        SendOnlineMove(at, Core::AxisSelection{}, caps);
+        return;
+    }
+    _pendingCaps = caps;
+    _pendingAt = at;
+    _pendingSel = Core::AxisSelection{};
+    _choiceQueue.clear();
+    for (const Core::AxisCapture& cap : caps) {
+        if (cap.NeedsChoice()) {
+            _choiceQueue.push_back(cap);
+        }
+    }
+    _choosing = true;
+    ResolveNextChoice();
+}
+
+void GameController::SendOnlineMove(Core::Pos at, const Core::AxisSelection& selection,
+                                    const Core::AxisCaptureList& caps) {
+    std::vector<NetClient::Choice> sel;
+    for (const Core::AxisCapture& cap : caps) {
+        const Core::CaptureResolution* picked = selection.Find(cap.Axis());
+        if (!picked || picked->Crossed().empty()) {
+            continue;
+        }
+        const Core::Pos from = picked->Crossed().front();
+        const Core::Pos to = picked->Crossed().back();
+        sel.push_back({static_cast<std::int32_t>(cap.Axis()), from.R, from.C, to.R, to.C});
+    }
+    if (_net) {
+        (void)_net->SendMove(at.R, at.C, sel);
+    }
+}
+
+void GameController::CancelChoice() {
+    if (!_choosing) {
+        return;
+    }
+    _choosing = false;
+    _choiceQueue.clear();
+    SetActive(ChoicePanel(), false);
+    SetActive(TopBar(), true);
+    SetActive(BottomBar(), true);
 }
 
 } // namespace Zarvek::Client::App

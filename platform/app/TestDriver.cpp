@@ -106,7 +106,10 @@ void TestDriver::SettleIfPending() {
 
 Vector2 TestDriver::VisibleCentre(std::string_view nameOrPath) {
     SettleIfPending();
-    Node& node = Get(nameOrPath);
+    return VisibleCentreOf(Get(nameOrPath));
+}
+
+Vector2 TestDriver::VisibleCentreOf(Node& node) {
     if (!node.IsActiveInHierarchy()) {
         throw TestDriverError("node " + Quoted(node.Path()) + " is not active");
     }
@@ -146,6 +149,21 @@ void TestDriver::SendPointer(InputEvent::Kind kind, Vector2 canvasPoint) {
 
 void TestDriver::Tap(std::string_view nameOrPath) {
     Press(nameOrPath);
+    Release();
+}
+
+void TestDriver::TapChild(std::string_view parentNameOrPath, std::size_t index) {
+    if (_pressed) {
+        throw TestDriverError("Tap while the pointer is still held; Release it first");
+    }
+    SettleIfPending();
+    Node& parent = Get(parentNameOrPath);
+    if (index >= parent.ChildCount()) {
+        throw TestDriverError("node " + Quoted(parent.Path()) + " has no child " + std::to_string(index));
+    }
+    _pointer = VisibleCentreOf(parent.Child(index));
+    _pressed = true;
+    SendPointer(InputEvent::Kind::PointerDown, _pointer);
     Release();
 }
 

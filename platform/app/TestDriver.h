@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +42,8 @@ public:
     // notifications have run when it returns.
     void Resize(int widthPx, int heightPx);
     void Tap(std::string_view nameOrPath);
+    // Taps child number index of the named node (for rows of same-named children).
+    void TapChild(std::string_view parentNameOrPath, std::size_t index);
     void Press(std::string_view nameOrPath);
     // Releases the held pointer over the named node (or where it is, for the empty name).
     void Release(std::string_view nameOrPath = {});
@@ -68,6 +71,7 @@ public:
 
 private:
     void SettleIfPending();
+    Vector2 VisibleCentreOf(Node& node);
     Vector2 TargetPoint(std::string_view nameOrPath);
     void SendPointer(InputEvent::Kind kind, Vector2 canvasPoint);
     void SendKey(InputEvent::Kind kind, std::string_view text);

@@ -1,5 +1,6 @@
 #include "tests/client/app/OnlineFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include "client/services/NetClient.h"
+#include "core/AxisCapture.h"
 #include "core/Board.h"
 #include "core/GameState.h"
 #include "platform/audio/AudioDevice.h"
@@ -131,9 +133,20 @@ void OnlineFixture::TearDownTestSuite() {
     Certificates = nullptr;
 }
 
-OnlineFixture::OnlineFixture()
-    : Server(std::make_unique<Zarvek::Testing::ServerProcess>(std::vector<std::string>{
-          "--cert", Certificates->ServerCertFile(), "--key", Certificates->ServerKeyFile()})),
+namespace {
+
+std::vector<std::string> ServerArguments(const std::string& cert, const std::string& key,
+                                         const std::vector<std::string>& options) {
+    std::vector<std::string> arguments{"--cert", cert, "--key", key};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return arguments;
+}
+
+} // namespace
+
+OnlineFixture::OnlineFixture(const std::vector<std::string>& serverOptions)
+    : Server(std::make_unique<Zarvek::Testing::ServerProcess>(
+          ServerArguments(Certificates->ServerCertFile(), Certificates->ServerKeyFile(), serverOptions))),
       Alice(std::make_unique<OnlineDevice>("alice", Server->Url(), Certificates->CaFile())),
       Bob(std::make_unique<OnlineDevice>("bob", Server->Url(), Certificates->CaFile())) {}
 
@@ -145,6 +158,19 @@ bool OnlineFixture::WaitFor(const std::function<bool()>& cond, std::chrono::mill
         }
         Alice->Driver().AdvanceFrames(1);
         Bob->Driver().AdvanceFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool OnlineFixture::WaitOn(OnlineDevice& device, const std::function<bool()>& cond,
+                           std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        device.Driver().AdvanceFrames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
@@ -170,7 +196,32 @@ bool OnlineFixture::StartMatch(std::string* code) {
 }
 
 bool OnlineFixture::Play(OnlineDevice& mover, Core::Pos at) {
+    std::vector<int> best;
+    if (const Core::GameState* state = mover.Game().State()) {
+        for (const Core::AxisCapture& cap : state->Preview(at)) {
+            if (cap.NeedsChoice()) {
+                const auto options = cap.Options();
+                const auto found = std::find(options.begin(), options.end(), cap.Best());
+                best.push_back(static_cast<int>(found - options.begin()));
+            }
+        }
+    }
+    return PlayPicking(mover, at, best);
+}
+
+bool OnlineFixture::PlayPicking(OnlineDevice& mover, Core::Pos at, const std::vector<int>& plates) {
+    // Taps wait while the last move plays out, as in a local game.
+    if (!WaitFor([&] { return !mover.Game().IsBusy(); })) {
+        return false;
+    }
     mover.TapCell(at.R, at.C);
+    for (const int plate : plates) {
+        // Only a server that takes choices gets asked.
+        if (!WaitFor([&] { return mover.Game().IsChoosing(); }, std::chrono::milliseconds(300))) {
+            break;
+        }
+        mover.Driver().TapChild("Game/Choice/Plates", static_cast<std::size_t>(plate));
+    }
     const auto shows = [&](const OnlineDevice& device) {
         const Core::GameState* state = device.Game().State();
         return state && !state->Board().IsEmpty(at);

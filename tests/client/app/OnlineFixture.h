@@ -68,7 +68,8 @@ protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
 
-    OnlineFixture();
+    // The server gets these options besides its certificate.
+    explicit OnlineFixture(const std::vector<std::string>& serverOptions = {});
 
     // Steps both devices one frame until cond holds; false after timeout.
     bool WaitFor(const std::function<bool()>& cond,
@@ -76,12 +77,18 @@ protected:
     // Steps both devices for a short real-time while, for checks that something does not
     // happen.
     void Idle(std::chrono::milliseconds span = std::chrono::milliseconds(300));
+    // Steps one device alone, the other standing still, until cond holds; false after timeout.
+    static bool WaitOn(OnlineDevice& device, const std::function<bool()>& cond,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     // Alice creates a room and Bob joins it by its code; true once both play. The code is
     // returned through code.
     bool StartMatch(std::string* code = nullptr);
-    // The mover taps (r, c); true once both devices show the piece.
+    // The mover taps (r, c) and, where the move asks how to strike, picks each axis's best
+    // way, as a server given no choice strikes; true once both devices show the piece.
     bool Play(OnlineDevice& mover, Core::Pos at);
+    // The same with the given plate picked for each axis asked, in the order asked.
+    bool PlayPicking(OnlineDevice& mover, Core::Pos at, const std::vector<int>& plates);
 
     static inline Zarvek::Testing::TestCertificates* Certificates = nullptr;
     std::unique_ptr<Zarvek::Testing::ServerProcess> Server;

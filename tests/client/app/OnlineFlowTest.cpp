@@ -340,12 +340,23 @@ TEST_F(OnlineFlowTest, AWholeGameByTapsEndsWithTheResultCardAndTheTallyThenARema
     }
 
     // The finished game's "Ещё раз" asks for a rematch: nothing changes until the server
-    // starts the next game, in which the sides are swapped.
+    // starts the next game, in which the sides are swapped. A server that answered hello
+    // takes it as an offer, which the opponent's card shows and their "Ещё раз" accepts.
     Alice->Driver().Tap("Game/Result/Card/Col/RBtns/Btn_Ещё раз");
-    ASSERT_TRUE(WaitFor([&] {
+    const auto restarted = [&] {
         return Bob->Game().State()->Board() == Core::Board() &&
                Alice->Game().State()->Board() == Core::Board();
-    }));
+    };
+    const auto offered = [&] { return Bob->IsActive("Game/Result/Card/Col/RNote"); };
+    ASSERT_TRUE(WaitFor([&] { return restarted() || offered(); }));
+    if (!restarted()) {
+        EXPECT_EQ(Bob->Text("Game/Result/Card/Col/RNote"), "Соперник предлагает реванш");
+        ASSERT_TRUE(WaitFor([&] { return Alice->IsActive("Game/Result/Card/Col/RNote"); }));
+        EXPECT_EQ(Alice->Text("Game/Result/Card/Col/RNote"), "Ждём ответа соперника…");
+        EXPECT_TRUE(Alice->IsActive("Result"));
+        Bob->Driver().Tap("Game/Result/Card/Col/RBtns/Btn_Ещё раз");
+        ASSERT_TRUE(WaitFor(restarted));
+    }
     for (OnlineDevice* device : {Alice.get(), Bob.get()}) {
         EXPECT_FALSE(device->IsActive("Result"));
         EXPECT_TRUE(device->IsActive("Game/Top"));
@@ -430,7 +441,9 @@ TEST_F(OnlineFlowTest, TheServerDyingMidGameShowsTheLostConnectionOnBothDevices)
     const Core::Board board = Alice->Game().State()->Board();
 
     Server->Kill();
-    ASSERT_TRUE(WaitFor([&] { return Alice->IsActive("Result") && Bob->IsActive("Result"); }));
+    // A server that said hello is tried again until the seat it held would be gone (a
+    // minute of the game's time); an older one ends the game at once.
+    ASSERT_TRUE(WaitFor([&] { return Alice->IsActive("Result") && Bob->IsActive("Result"); }, 60s));
     for (OnlineDevice* device : {Alice.get(), Bob.get()}) {
         EXPECT_EQ(device->ResultTitle(), "Соединение потеряно");
         EXPECT_EQ(device->Game().State()->Board(), board);
