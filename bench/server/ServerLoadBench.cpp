@@ -155,7 +155,7 @@ void RoomsPlaying(benchmark::State& state) {
             Zarvek::Testing::ServerProcess server(
                 {"--cert", certificates.ServerCertFile(), "--key", certificates.ServerKeyFile(), "--threads",
                  std::to_string(ServerThreads), "--rate", "100000", "--burst", "100000", "--max-rooms",
-                 "5000", "--max-connections", "10000"});
+                 "5000", "--max-connections", "10000", "--max-connections-per-address", "10000"});
             std::this_thread::sleep_for(100ms);
             baselineKiB = server.ResidentKiB();
             paced = RunLoad(server.Port(), LoadRoom::Mode::Game, rooms, TargetMovesPerSecond,
