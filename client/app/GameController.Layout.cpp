@@ -12,6 +12,7 @@
 #include "client/ui/OnboardingScreen.h"
 #include "client/ui/RectResizeRelay.h"
 #include "client/ui/SettingsScreen.h"
+#include "platform/scene/Button.h"
 #include "platform/scene/EventSystem.h"
 #include "platform/scene/GroupFader.h"
 #include "platform/scene/Node.h"
@@ -150,6 +151,69 @@ void GameController::ApplyOrientation() {
     if (UI::OnboardingScreen* onboarding = Onboarding()) {
         onboarding->ApplyLayout(landscape);
     }
+}
+
+// Section: keys.
+
+void GameController::OnKeyCommand(Platform::InputEvent::Kind key) {
+    if (!_startUpDone) {
+        return;
+    }
+    if (key == Platform::InputEvent::Kind::Back) {
+        GoBack();
+    } else if (key == Platform::InputEvent::Kind::Submit) {
+        PressMainButton();
+    }
+}
+
+bool GameController::PressButton(Node* root, std::string_view path) {
+    if (!root || !root->IsActiveInHierarchy()) {
+        return false;
+    }
+    Node* node = root->Find(path);
+    auto* button = node ? node->GetComponent<Platform::Button>() : nullptr;
+    return button && button->Press();
+}
+
+void GameController::GoBack() {
+    // The screen in front decides; the menu has nowhere further back to go.
+    UI::OnboardingScreen* onboarding = Onboarding();
+    if (onboarding && PressButton(onboarding->PanelObject(), "OBtns/Btn_Пропустить")) {
+        return;
+    }
+    if (PressButton(SettingsPanel(), "Btn_Назад")) {
+        return;
+    }
+    if (UI::LobbyScreen* lobby = Lobby();
+        lobby && lobby->PanelObject() && lobby->PanelObject()->IsActiveInHierarchy()) {
+        CloseLobby();
+        return;
+    }
+    Node* game = GamePanel();
+    if (!game || !game->IsActiveInHierarchy()) {
+        return;
+    }
+    // A question on screen (leave the online game?) is answered "stay" first.
+    UI::GameScreen* screen = Game();
+    if (Node* confirm = screen ? screen->ConfirmPanel() : nullptr;
+        confirm && confirm->IsActiveInHierarchy()) {
+        screen->HideConfirm();
+        return;
+    }
+    if (PressButton(ResultPanel(), "Card/Col/RBtns/Btn_Меню") || PressButton(BottomBar(), "Btn_Меню")) {
+        return;
+    }
+    // Choosing what to strike hides the bars: the key leaves as their button would.
+    LeaveMatch();
+}
+
+void GameController::PressMainButton() {
+    UI::OnboardingScreen* onboarding = Onboarding();
+    if (onboarding && PressButton(onboarding->PanelObject(), "OBtns/Btn_Далее")) {
+        return;
+    }
+    // On the result card, another round. In the lobby the code field takes its own Enter.
+    PressButton(ResultPanel(), "Card/Col/RBtns/Btn_Ещё раз");
 }
 
 } // namespace Zarvek::Client::App

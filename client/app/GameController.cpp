@@ -51,6 +51,11 @@ GameController::GameController(Node& node, AppContext context)
             controller->EveryFrame();
         }
     });
+    _context.App.Events().OnKeyCommand().Add([self = Platform::Handle<GameController>(this)](auto key) {
+        if (GameController* controller = self.Get()) {
+            controller->OnKeyCommand(key);
+        }
+    });
 }
 
 GameController::~GameController() {

@@ -28,6 +28,7 @@
 #include "core/Pos.h"
 #include "platform/app/Application.h"
 #include "platform/base/Color.h"
+#include "platform/base/InputEvent.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/gl/BloomSettings.h"
 #include "platform/net/ServerEndpoint.h"
@@ -278,6 +279,15 @@ private:
     void RefreshStats();
     void SetupLayout();
     void ApplyOrientation();
+
+    // Section: keys (GameController.Layout.cpp). Escape or Back goes back one screen as its
+    // back or menu button would; Enter presses the screen's main button.
+    void OnKeyCommand(Platform::InputEvent::Kind key);
+    void GoBack();
+    void PressMainButton();
+    // Presses the button at `path` under `root` as a tap would; false when it is missing,
+    // hidden or not interactable.
+    static bool PressButton(Platform::Node* root, std::string_view path);
 
     // Section: theme switch (GameController.Theme.cpp).
     void Reskin();

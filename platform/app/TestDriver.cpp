@@ -220,6 +220,10 @@ void TestDriver::Submit() {
     SendKey(InputEvent::Kind::Submit, {});
 }
 
+void TestDriver::Back() {
+    SendKey(InputEvent::Kind::Back, {});
+}
+
 void TestDriver::Paste(std::string_view text) {
     SendKey(InputEvent::Kind::Paste, text);
 }

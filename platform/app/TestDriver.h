@@ -54,6 +54,8 @@ public:
     void Type(std::string_view text);
     void Backspace();
     void Submit();
+    // Escape, or a phone's Back key.
+    void Back();
     void Paste(std::string_view text);
 
     // Section: reading the screen.

@@ -17,7 +17,8 @@ struct InputEvent {
         PointerUp,
         Text,      // `text` holds UTF-8 typed by the user
         Backspace, // delete the last character of the focused field
-        Submit,    // Enter: end editing of the focused field
+        Submit,    // Enter: submit the focused field, else press the screen's main button
+        Back,      // Escape or the system's Back key: go back one screen
         Paste,     // `text` holds the clipboard contents
         KeyDown,   // any other key; counts for "any key pressed this frame"
     };

@@ -3,9 +3,15 @@
 namespace Zarvek::Platform {
 
 void Button::OnPointerClick(const PointerEvent&) {
-    if (IsActiveAndEnabled() && IsInteractable()) {
-        _onClick.Invoke();
+    Press();
+}
+
+bool Button::Press() {
+    if (!IsActiveAndEnabled() || !IsInteractable()) {
+        return false;
     }
+    _onClick.Invoke();
+    return true;
 }
 
 } // namespace Zarvek::Platform

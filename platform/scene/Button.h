@@ -14,6 +14,9 @@ public:
     explicit Button(Node& node) : Selectable(node) {}
 
     CallbackList<>& OnClick() { return _onClick; }
+    // Runs the click listeners as a click would, for a key that stands for this button;
+    // nothing happens while the button is inactive or not interactable. True when it ran.
+    bool Press();
 
     void OnPointerClick(const PointerEvent& event) override;
 

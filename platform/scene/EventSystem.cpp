@@ -362,7 +362,17 @@ void EventSystem::Process(const InputEvent& event) {
     }
     _keyDownThisFrame = true;
     InputField* field = _focused.Get();
+    if (event.kind == InputEvent::Kind::Back) {
+        if (field) {
+            field->EndEdit();
+        }
+        _onKeyCommand.Invoke(event.kind);
+        return;
+    }
     if (!field) {
+        if (event.kind == InputEvent::Kind::Submit) {
+            _onKeyCommand.Invoke(event.kind);
+        }
         return;
     }
     switch (event.kind) {

@@ -5,6 +5,7 @@
 
 #include "platform/base/InputEvent.h"
 #include "platform/base/Vector2.h"
+#include "platform/scene/CallbackList.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/PointerEvent.h"
 #include "platform/scene/Transform2D.h"
@@ -56,6 +57,11 @@ public:
     // Used by fields as they begin and end editing.
     void SetFocusedField(InputField* field);
 
+    // Keys that command the screen in front rather than type into a field: Back always
+    // (a field being edited stops editing first), Submit (Enter) only while no field is
+    // focused, since a focused field takes its Enter itself.
+    CallbackList<InputEvent::Kind>& OnKeyCommand() { return _onKeyCommand; }
+
     // Polling: facts about the current frame's input.
     bool AnyKeyDown() const { return _keyDownThisFrame; }
     bool PrimaryButtonDown() const { return _primaryDownThisFrame; }
@@ -93,6 +99,7 @@ private:
     std::vector<PointerState> _pointers;
     Handle<Selectable> _selected;
     Handle<InputField> _focused;
+    CallbackList<InputEvent::Kind> _onKeyCommand;
     bool _keyDownThisFrame = false;
     bool _primaryDownThisFrame = false;
 };

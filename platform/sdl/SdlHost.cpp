@@ -112,6 +112,16 @@ void SdlHost::PumpEvents() {
         case SDL_APP_DIDENTERFOREGROUND:
             SetPauseFlag(_background, false);
             break;
+        case SDL_KEYDOWN:
+            // F11 belongs to the desktop window, not to the game's screens.
+            if (event.key.keysym.sym == SDLK_F11) {
+                if (event.key.repeat == 0) {
+                    _window.SetFullScreen(!_window.IsFullScreen());
+                }
+                break;
+            }
+            _input.Translate(event, metrics, _events);
+            break;
         default:
             _input.Translate(event, metrics, _events);
             break;

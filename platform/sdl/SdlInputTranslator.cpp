@@ -82,6 +82,8 @@ void SdlInputTranslator::TranslateKey(const SDL_KeyboardEvent& key, std::vector<
     }
     if (code == SDLK_RETURN || code == SDLK_RETURN2 || code == SDLK_KP_ENTER) {
         out.push_back(KeyEvent(InputEvent::Kind::Submit));
+    } else if (code == SDLK_ESCAPE || code == SDLK_AC_BACK) {
+        out.push_back(KeyEvent(InputEvent::Kind::Back));
     } else if (code == SDLK_v && (key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0) {
         out.push_back(KeyEvent(InputEvent::Kind::Paste, _readClipboard ? _readClipboard() : std::string{}));
     } else {

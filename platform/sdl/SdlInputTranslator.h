@@ -22,8 +22,9 @@ struct WindowMetrics {
 // Turns SDL events into the platform's InputEvents for SdlHost. The primary mouse button
 // is pointer 0; each touch gets pointer 1 + the lowest free finger slot, held until the
 // finger lifts. Positions become drawable pixels from the lower-left corner. Typed text,
-// Backspace, Enter (also on the keypad), Ctrl+V (Cmd+V) and other keys become their own
-// event kinds; a key held down repeats only Backspace, so "a key went down" stays a press.
+// Backspace, Enter (also on the keypad), Escape and a phone's Back key (both Back), Ctrl+V
+// (Cmd+V) and other keys become their own event kinds; a key held down repeats only Backspace, so "a key went
+// down" stays a press.
 class SdlInputTranslator {
 public:
     // `readClipboard` supplies the text for a paste.

@@ -108,4 +108,12 @@ void SdlWindow::SetSize(PixelSize points) {
     SDL_SetWindowSize(_window, points.width, points.height);
 }
 
+bool SdlWindow::SetFullScreen(bool fullScreen) {
+    return SDL_SetWindowFullscreen(_window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+bool SdlWindow::IsFullScreen() const {
+    return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
 } // namespace Zarvek::Platform

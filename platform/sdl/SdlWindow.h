@@ -41,6 +41,10 @@ public:
     // The window in the system's window coordinates (points), as mouse events use.
     PixelSize WindowSize() const;
     void SetSize(PixelSize points);
+    // Full screen at the desktop's resolution, or back to a window; false when the system
+    // refused.
+    bool SetFullScreen(bool fullScreen);
+    bool IsFullScreen() const;
     void Swap() const { SDL_GL_SwapWindow(_window); }
 
     bool IsGles() const { return _gles; }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ struct Window {
     int width;
     int height;
 };
+
+void PrintTo(const Window& w, std::ostream* out) {
+    *out << w.name << " " << w.width << "x" << w.height;
+}
 
 // Tall phones to wide monitors, with the near-square shapes in between where both layouts
 // are at their tightest.

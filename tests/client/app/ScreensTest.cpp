@@ -276,6 +276,10 @@ struct TurnCase {
     bool effectInFlight;
 };
 
+void PrintTo(const TurnCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class StrikesThroughATurnTest : public ScreensTest, public ::testing::WithParamInterface<TurnCase> {};
 
 TEST_P(StrikesThroughATurnTest, EveryStrikeIsOnTheBoardAfterTheTurnAndAfterTheTurnBack) {

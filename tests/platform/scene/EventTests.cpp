@@ -285,6 +285,21 @@ TEST_F(Tints, MouseHoverHighlightsAndTheLastClickedStaysSelected) {
     EXPECT_EQ(button->CurrentState(), Selectable::State::Normal);
 }
 
+// The button moves away from under a mouse that stays where it is (a layout change): the
+// next update sees it and the hover goes.
+TEST_F(Tints, AHoverEndsWhenTheButtonMovesAwayFromAStillMouse) {
+    Move({0, 0}, 0);
+    Frames(1);
+    EXPECT_EQ(button->CurrentState(), Selectable::State::Highlighted);
+    button->GetNode().SetAnchoredPosition({0, 400});
+    Frames(1);
+    EXPECT_EQ(button->CurrentState(), Selectable::State::Normal);
+    // And back under it.
+    button->GetNode().SetAnchoredPosition({0, 0});
+    Frames(1);
+    EXPECT_EQ(button->CurrentState(), Selectable::State::Highlighted);
+}
+
 TEST_F(Tints, NoTransitionLeavesTheGraphicUntinted) {
     button->SetTransition(Selectable::Transition::None);
     Down({0, 0});
@@ -413,6 +428,42 @@ TEST_F(FieldTest, EnterOrAPressElsewhereEndsEditing) {
     EXPECT_EQ(submitted, (std::vector<std::string>{"ab"}));
     Key(InputEvent::Kind::Submit);
     EXPECT_EQ(submitted.size(), 1u);
+}
+
+// Which keys reach the screen as commands: Back always (a field being edited stops first),
+// Enter only while no field takes it, typing and Backspace never.
+TEST_F(FieldTest, BackAndAnUntakenEnterCommandTheScreen) {
+    std::vector<InputEvent::Kind> commands;
+    events.OnKeyCommand().Add([&](InputEvent::Kind k) { commands.push_back(k); });
+    struct Case {
+        const char* name;
+        bool editing;
+        InputEvent::Kind key;
+        bool commands;
+        bool stillEditing;
+    };
+    const Case cases[] = {
+        {"back while editing", true, InputEvent::Kind::Back, true, false},
+        {"back elsewhere", false, InputEvent::Kind::Back, true, false},
+        {"enter while editing", true, InputEvent::Kind::Submit, false, false},
+        {"enter elsewhere", false, InputEvent::Kind::Submit, true, false},
+        {"backspace while editing", true, InputEvent::Kind::Backspace, false, true},
+        {"backspace elsewhere", false, InputEvent::Kind::Backspace, false, false},
+        {"typing elsewhere", false, InputEvent::Kind::Text, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        commands.clear();
+        if (c.editing) {
+            Tap({0, 0});
+        } else {
+            Tap({0, 300});
+        }
+        Key(c.key, "x");
+        EXPECT_EQ(commands,
+                  c.commands ? std::vector<InputEvent::Kind>{c.key} : std::vector<InputEvent::Kind>{});
+        EXPECT_EQ(field->IsFocused(), c.stillEditing);
+    }
 }
 
 TEST_F(FieldTest, CodeChangesNotifyAndAListenerMayRewriteTheText) {

@@ -109,6 +109,29 @@ TEST_F(SdlHostTest, QueuedMouseEventsReachTheAppBeforeTheFrame) {
     EXPECT_EQ(app.calls, (std::vector<std::string>{"input", "input", "frame"}));
 }
 
+TEST_F(SdlHostTest, F11TogglesFullScreenAndNeverReachesTheGame) {
+    SdlHost host(app, Options());
+    host.Step();
+    app.inputs.clear();
+    const auto pressF11 = [&host](Uint8 repeat) {
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = SDLK_F11;
+        key.key.repeat = repeat;
+        key.key.windowID = SDL_GetWindowID(host.Window().Handle());
+        SDL_PushEvent(&key);
+        host.Step();
+    };
+    ASSERT_FALSE(host.Window().IsFullScreen());
+    pressF11(0);
+    EXPECT_TRUE(host.Window().IsFullScreen());
+    pressF11(1); // held: no flicker between the two
+    EXPECT_TRUE(host.Window().IsFullScreen());
+    pressF11(0);
+    EXPECT_FALSE(host.Window().IsFullScreen());
+    EXPECT_TRUE(app.inputs.empty());
+}
+
 TEST_F(SdlHostTest, WindowResizeIsReportedInPixelsAndRendersAtTheNewSize) {
     SdlHost host(app, Options());
     host.Step();

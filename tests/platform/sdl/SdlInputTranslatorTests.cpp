@@ -157,7 +157,9 @@ TEST_F(SdlInputTranslatorTest, KeysBecomeTheirEventKinds) {
         {"ctrl+v", Key(SDLK_v, KMOD_LCTRL), Kind::Paste, "К7Q2"},
         {"cmd+v", Key(SDLK_v, KMOD_RGUI), Kind::Paste, "К7Q2"},
         {"plain v", Key(SDLK_v), Kind::KeyDown, ""},
-        {"escape", Key(SDLK_ESCAPE), Kind::KeyDown, ""},
+        {"escape", Key(SDLK_ESCAPE), Kind::Back, ""},
+        {"a phone's back key", Key(SDLK_AC_BACK), Kind::Back, ""},
+        {"another key", Key(SDLK_TAB), Kind::KeyDown, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,6 +173,7 @@ TEST_F(SdlInputTranslatorTest, KeysBecomeTheirEventKinds) {
 TEST_F(SdlInputTranslatorTest, HeldKeysOtherThanBackspaceDoNotRepeat) {
     EXPECT_TRUE(Translate(Key(SDLK_a, KMOD_NONE, 1)).empty());
     EXPECT_TRUE(Translate(Key(SDLK_RETURN, KMOD_NONE, 1)).empty());
+    EXPECT_TRUE(Translate(Key(SDLK_ESCAPE, KMOD_NONE, 1)).empty()) << "one screen back per press";
     EXPECT_TRUE(Translate(Key(SDLK_v, KMOD_LCTRL, 1)).empty());
 }
 
