@@ -68,7 +68,8 @@ public:
 
     void OpenChoice() {
         Driver().Tap("Btn_Два игрока");
-        PlayCells({{1, 0}, {7, 0}, {1, 1}, {7, 2}, {1, 3}, {7, 4}, {0, 2}, {7, 6}, {2, 2}, {5, 0}, {3, 2}, {5, 2}});
+        PlayCells(
+            {{1, 0}, {7, 0}, {1, 1}, {7, 2}, {1, 3}, {7, 4}, {0, 2}, {7, 6}, {2, 2}, {5, 0}, {3, 2}, {5, 2}});
         Driver().Tap("Cell_1_2");
         ASSERT_TRUE(Game().IsChoosing());
     }
@@ -97,20 +98,30 @@ TEST_P(KeysTest, TheKeyActsOnTheScreenInFront) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, KeysTest,
     ::testing::Values(
-        KeyCase{"BackAtTheMenuStaysThere", [](KeysTest&) {}, Key::Back, {"Menu"}, {"Game", "Settings", "Lobby"}},
-        KeyCase{"BackFromTheSettings", [](KeysTest& t) { t.TapOn("Gear"); }, Key::Back, {"Menu"},
-                {"Settings"}},
-        KeyCase{"BackFromTheOnboarding", [](KeysTest& t) { t.TapOn("Help"); }, Key::Back, {"Menu"},
-                {"Onboard"}},
-        KeyCase{"BackFromTheLobby", [](KeysTest& t) { t.TapOn("Btn_Игра по сети"); }, Key::Back,
-                {"Menu"}, {"Lobby"}},
+        KeyCase{
+            "BackAtTheMenuStaysThere", [](KeysTest&) {}, Key::Back, {"Menu"}, {"Game", "Settings", "Lobby"}},
+        KeyCase{
+            "BackFromTheSettings", [](KeysTest& t) { t.TapOn("Gear"); }, Key::Back, {"Menu"}, {"Settings"}},
+        KeyCase{
+            "BackFromTheOnboarding", [](KeysTest& t) { t.TapOn("Help"); }, Key::Back, {"Menu"}, {"Onboard"}},
+        KeyCase{"BackFromTheLobby",
+                [](KeysTest& t) { t.TapOn("Btn_Игра по сети"); },
+                Key::Back,
+                {"Menu"},
+                {"Lobby"}},
         KeyCase{"BackFromAMatch", [](KeysTest& t) { t.OpenMatch(); }, Key::Back, {"Menu"}, {"Game"}},
         KeyCase{"BackWhileChoosing", [](KeysTest& t) { t.OpenChoice(); }, Key::Back, {"Menu"}, {"Game"}},
         KeyCase{"BackFromTheResult", [](KeysTest& t) { t.FinishMatch(); }, Key::Back, {"Menu"}, {"Game"}},
-        KeyCase{"EnterOnTheResultPlaysAgain", [](KeysTest& t) { t.FinishMatch(); }, Key::Enter,
-                {"Game", "Game/Top", "Game/Bottom"}, {"Result", "Menu"}},
-        KeyCase{"EnterMidMatchDoesNothing", [](KeysTest& t) { t.OpenMatch(); }, Key::Enter,
-                {"Game", "Game/Bottom"}, {"Menu", "Result"}},
+        KeyCase{"EnterOnTheResultPlaysAgain",
+                [](KeysTest& t) { t.FinishMatch(); },
+                Key::Enter,
+                {"Game", "Game/Top", "Game/Bottom"},
+                {"Result", "Menu"}},
+        KeyCase{"EnterMidMatchDoesNothing",
+                [](KeysTest& t) { t.OpenMatch(); },
+                Key::Enter,
+                {"Game", "Game/Bottom"},
+                {"Menu", "Result"}},
         KeyCase{"EnterAtTheMenuDoesNothing", [](KeysTest&) {}, Key::Enter, {"Menu"}, {"Game", "Settings"}}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 

@@ -1,31 +1,41 @@
 // Renders the strike styles and the capture effects offscreen so their look can be
 // reviewed: for a dark and a light theme, one picture per strike style (three strokes of
 // different lengths and directions on a board-sized panel) and one per capture effect, a
-// few frames into its flight over a struck line. The effects are combined from the
-// particle primitives the way the game's effects combine them per choice; the board shake
-// is left out, since a still picture cannot show it. Usage: zarvek_snap_fx OUTPUT_FOLDER.
+// few frames into its flight over a struck line. The capture effects run in the game
+// itself, through its real start-up, a real move and the game's own effect code (screen
+// flash and board shake included), so the pictures show what a player sees.
+// Usage: zarvek_snap_fx OUTPUT_FOLDER.
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "client/app/GameController.h"
+#include "client/app/GameRuntime.h"
 #include "client/services/CaptureFx.h"
 #include "client/services/CaptureFxNames.h"
-#include "client/services/CaptureFxService.h"
 #include "client/services/SpriteSet.h"
 #include "client/services/StrikeRenderer.h"
 #include "client/services/StrikeStyles.h"
 #include "client/services/Theme.h"
 #include "client/services/Themes.h"
+#include "client/ui/SettingsScreen.h"
 #include "core/Pos.h"
 #include "platform/app/Application.h"
+#include "platform/app/TestDriver.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/random/RandomSource.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
 #include "platform/scene/Node.h"
+#include "platform/store/PreferenceStore.h"
 #include "platform/time/RoutineHost.h"
 #include "tools/snap/support/SnapshotCamera.h"
 
@@ -34,7 +44,6 @@ namespace {
 using namespace Zarvek;
 using Client::Services::CaptureFx;
 using Client::Services::CaptureFxNames;
-using Client::Services::CaptureFxService;
 using Client::Services::SpriteSet;
 using Client::Services::StrikeRenderer;
 using Client::Services::StrikeStyle;
@@ -155,72 +164,77 @@ bool SnapStrikes(SnapshotCamera& camera, const SpriteSet& sprites, const Theme& 
     return ok;
 }
 
-// The screen flash of the full effect, as it stands `elapsed` seconds into its 0.18 s fade.
-void Flash(Node& canvas, Color col, float elapsed) {
-    Node& flash = canvas.CreateChild("Flash");
-    flash.SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
-    flash.SetSizeDelta({0.0f, 0.0f});
-    auto& image = flash.AddComponent<Platform::Image>();
-    image.SetRaycastTarget(false);
-    image.SetColor(col.WithAlpha(0.16f * std::max(0.0f, 1.0f - elapsed / 0.18f)));
-}
-
-void PlayEffect(CaptureFx fx, CaptureFxService& service, Stage& stage, const std::vector<Core::Pos>& cells,
-                const Theme& theme, float flashAge) {
-    Node& overlay = stage.Overlay();
-    const Color col = theme.Strike;
-    const auto burst = [&] {
-        const Vector2 mid = (CellCenter(cells.front()) + CellCenter(cells.back())) * 0.5f;
-        service.Shockwave(overlay, mid, col, Cell, static_cast<int>(cells.size()));
-        for (const Core::Pos& p : cells) {
-            service.SparksAt(overlay, CellCenter(p), col, 5);
-        }
-    };
-    switch (fx) {
-    case CaptureFx::Sparkle:
-        for (const Core::Pos& p : cells) {
-            service.Sparkles(overlay, CellCenter(p), Cell, col);
-        }
-        break;
-    case CaptureFx::Bubbles:
-        for (const Core::Pos& p : cells) {
-            service.Bubble(overlay, CellCenter(p), Cell, col);
-        }
-        break;
-    case CaptureFx::SparksWave:
-        burst();
-        break;
-    case CaptureFx::PixelDissolve:
-        for (const Core::Pos& p : cells) {
-            service.Pixels(overlay, CellCenter(p), theme.StoneColor(-1), 8);
-        }
-        break;
-    case CaptureFx::FullJuice:
-    default:
-        Flash(stage.Canvas(), col, flashAge);
-        burst();
-        break;
+// One run of the game with the theme and the capture effect stored as a player would have
+// chosen them, on a preference file in a fresh temporary folder.
+class GameRun {
+public:
+    GameRun(int themeIndex, CaptureFx fx) {
+        _prefs = std::filesystem::temp_directory_path() /
+                 ("zarvek-snap-fx-" + std::to_string(::getpid()) + "-" + std::to_string(themeIndex) + "-" +
+                  std::to_string(static_cast<int>(fx)));
+        std::filesystem::remove_all(_prefs);
+        std::filesystem::create_directories(_prefs);
+        Platform::PreferenceStore store(_prefs / "prefs.json");
+        store.SetInt("zarvek_theme", themeIndex);
+        store.SetInt(Client::UI::SettingsScreen::FxPrefKey, static_cast<int>(fx));
+        store.SetInt("zarvek_onboarded", 1);
+        store.Save();
+        Platform::AudioDeviceOptions audio;
+        audio.deviceName = "no such device";
+        _runtime = std::make_unique<Client::App::GameRuntime>(_prefs / "prefs.json", audio);
+        _runtime->App().Resize(Width, Height);
+        _driver = std::make_unique<Platform::TestDriver>(_runtime->App());
+        _driver->AdvanceFrames(2);
     }
-}
 
-bool SnapCaptures(SnapshotCamera& camera, const SpriteSet& sprites, const Theme& theme,
+    ~GameRun() {
+        _driver.reset();
+        _runtime.reset();
+        std::filesystem::remove_all(_prefs);
+    }
+
+    Platform::TestDriver& Driver() { return *_driver; }
+    Client::App::GameController& Game() { return *_runtime->Controller(); }
+
+    void Tap(Core::Pos p) { _driver->Tap("Cell_" + std::to_string(p.R) + "_" + std::to_string(p.C)); }
+
+    void Settle() {
+        for (int i = 0; i < 600 && Game().IsBusy(); ++i) {
+            _driver->AdvanceFrames(1);
+        }
+    }
+
+    bool Write(SnapshotCamera& camera, const std::filesystem::path& path) {
+        Platform::Application& app = _runtime->App();
+        app.Step(0.0f); // lay out and build the draw list without moving time on
+        return camera.Write(app.Draw(), app.ClearColor(), Width, Height, path, Game().Bloom());
+    }
+
+private:
+    std::filesystem::path _prefs;
+    std::unique_ptr<Client::App::GameRuntime> _runtime;
+    std::unique_ptr<Platform::TestDriver> _driver;
+};
+
+bool SnapCaptures(SnapshotCamera& camera, int themeIndex, const Theme& theme,
                   const std::filesystem::path& out) {
-    // Far enough into the effect that every particle kind is on its way and the twinkles'
-    // start delays have mostly run out.
-    constexpr int Frames = 8;
+    // The line's lead-in before the strike, then far enough into the effect that every
+    // particle kind is on its way and the twinkles' start delays have mostly run out.
+    constexpr int Frames = 4 + 8;
     bool ok = true;
     for (int f = 0; f < CaptureFxNames::Count; ++f) {
         const auto fx = static_cast<CaptureFx>(f);
-        Stage stage(sprites, theme, CaptureFxNames::Name(fx));
-        Platform::RandomSource random(Seed);
-        const StrikeRenderer strike(sprites.Bar, sprites.Disc, random);
-        CaptureFxService service(stage.Host(), sprites.Disc, sprites.Ring, random);
-        const std::vector<Core::Pos> cells = Line({3, 1}, 0, 1, 5);
-        strike.Render(stage.Overlay(), Centers(cells), 14.0f, theme.X, StrikeStyle::Dissolve);
-        PlayEffect(fx, service, stage, cells, theme, Frames * Delta);
-        stage.Advance(Frames);
-        ok &= stage.Write(camera,
-                          out / ("fx_capture_" + std::to_string(f) + "_" + FileTag(theme.Name) + ".png"));
+        GameRun run(themeIndex, fx);
+        run.Driver().Tap("Btn_Два игрока");
+        // X's triple on row 3 runs into O's two pieces beside it: a five-cell strike.
+        for (const Core::Pos p : {Core::Pos{3, 1}, Core::Pos{3, 4}, Core::Pos{3, 2}, Core::Pos{3, 5}}) {
+            run.Tap(p);
+            run.Settle();
+        }
+        run.Tap({3, 3});
+        run.Driver().AdvanceFrames(Frames);
+        ok &=
+            run.Write(camera, out / ("fx_capture_" + std::to_string(f) + "_" + FileTag(theme.Name) + ".png"));
     }
     return ok;
 }
@@ -239,11 +253,13 @@ int main(int argc, char** argv) {
     SpriteSet sprites;
     sprites.Fill();
 
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     bool ok = true;
-    for (const Theme* theme :
-         {&Client::Services::Themes::All().front(), &Client::Services::Themes::All().back()}) {
-        ok &= SnapStrikes(camera, sprites, *theme, out);
-        ok &= SnapCaptures(camera, sprites, *theme, out);
+    const auto& themes = Client::Services::Themes::All();
+    for (const int index : {0, static_cast<int>(themes.size()) - 1}) {
+        const Theme& theme = themes[static_cast<std::size_t>(index)];
+        ok &= SnapStrikes(camera, sprites, theme, out);
+        ok &= SnapCaptures(camera, index, theme, out);
     }
     return ok ? 0 : 1;
 }
