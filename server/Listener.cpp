@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "server/LeanTlsStream.h"
 #include "server/NetErrors.h"
 #include "server/Session.h"
 
@@ -98,8 +99,8 @@ void Listener::OnAccept(boost::system::error_code ec, tcp::socket socket) {
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     if (_tls != nullptr) {
-        auto session = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
-            _state, _settings, *id, std::move(socket), *_tls);
+        auto session =
+            std::make_shared<Session<LeanTlsStream>>(_state, _settings, *id, std::move(socket), *_tls);
         session->HoldTls(_tls);
         _state->Attach(*id, session);
         session->Run();

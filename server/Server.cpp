@@ -1,5 +1,7 @@
 #include "server/Server.h"
 
+#include <malloc.h>
+#include <openssl/ssl.h>
 #include <sys/resource.h>
 
 #include <stdexcept>
@@ -28,6 +30,8 @@ SessionSettings SettingsOf(const ServerOptions& o) {
 constexpr auto TickInterval = std::chrono::milliseconds(250);
 // Descriptors the server needs besides one per connection: listener, log, epoll, eventfds.
 constexpr rlim_t SpareDescriptors = 64;
+// How often freed memory is looked at after connections have gone.
+constexpr auto TrimEvery = std::chrono::seconds(1);
 
 } // namespace
 
@@ -36,6 +40,11 @@ std::shared_ptr<ssl::context> Server::MakeTls(const ServerOptions& options) {
     ssl::context& tls = *made;
     tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                     ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+    // Record buffers are returned between records, so an idle connection holds none.
+    SSL_CTX_set_mode(tls.native_handle(), SSL_MODE_RELEASE_BUFFERS);
+    // Resumption works through stateless tickets; a server-side session cache would keep
+    // every recent handshake's session in memory, thousands after a burst.
+    SSL_CTX_set_session_cache_mode(tls.native_handle(), SSL_SESS_CACHE_OFF);
     boost::system::error_code ec;
     tls.use_certificate_chain_file(options.CertificateFile, ec);
     if (ec) {
@@ -80,7 +89,8 @@ void Server::FitFileLimit(const ServerOptions& options, ServerLog& log) {
 
 Server::Server(const ServerOptions& options, ServerLog& log)
     : _options(options), _pool(options.Threads), _signals(_pool.First(), SIGINT, SIGTERM),
-      _reload(_pool.First(), SIGHUP), _log(log), _tick(_pool.First()), _stopWait(_pool.First()) {
+      _reload(_pool.First(), SIGHUP), _trim(_pool.First()), _log(log), _tick(_pool.First()),
+      _stopWait(_pool.First()) {
     std::shared_ptr<ssl::context> tls = options.Plain ? nullptr : MakeTls(options);
     FitFileLimit(options, log);
     _state = std::make_shared<SharedState>(options.Rooms, options.MaxConnections,
@@ -114,6 +124,7 @@ std::optional<std::uint16_t> Server::MetricsPort() const {
 void Server::Run() {
     WaitForStop();
     WaitForReload();
+    TrimLater();
     _listener->Run();
     if (_metrics) {
         _metrics->Run();
@@ -124,6 +135,29 @@ void Server::Run() {
 
 void Server::WaitForStop() {
     _signals.async_wait([this](boost::system::error_code, int) { BeginStop(); });
+}
+
+void Server::TrimLater() {
+    _trim.expires_after(TrimEvery);
+    _trim.async_wait([this](boost::system::error_code ec) {
+        if (ec) {
+            return;
+        }
+        // After connections have gone, the allocator keeps their pages unless told to hand
+        // them back; a burst of handshakes would otherwise leave its peak resident for good.
+        // A connection leaves the count a moment before its memory is freed, so a fall is
+        // answered by a trim now and one on the next tick.
+        const std::size_t connections = _state->ConnectionCount();
+        if (connections < _connectionsAtLastTrim) {
+            _trimsOwed = 2;
+        }
+        _connectionsAtLastTrim = connections;
+        if (_trimsOwed > 0) {
+            --_trimsOwed;
+            malloc_trim(0);
+        }
+        TrimLater();
+    });
 }
 
 void Server::WaitForReload() {
@@ -160,6 +194,7 @@ void Server::Tick() {
 void Server::BeginStop() {
     _tick.cancel();
     _reload.cancel();
+    _trim.cancel();
     _listener->Stop();
     if (_metrics) {
         _metrics->Stop();

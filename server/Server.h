@@ -45,6 +45,8 @@ private:
     void Tick();
     void BeginStop();
     void WaitForConnections();
+    // Returns freed memory to the system every few seconds while connections are going.
+    void TrimLater();
 
     ServerOptions _options;
     IoPool _pool;
@@ -53,6 +55,9 @@ private:
     std::shared_ptr<MetricsEndpoint> _metrics;
     boost::asio::signal_set _signals;
     boost::asio::signal_set _reload;
+    boost::asio::steady_timer _trim;
+    std::size_t _connectionsAtLastTrim = 0;
+    int _trimsOwed = 0;
     ServerLog& _log;
     boost::asio::steady_timer _tick;
     boost::asio::steady_timer _stopWait;

@@ -32,7 +32,7 @@ namespace Zarvek::Server {
 // length of the write queue (a peer that falls that far behind is dropped). Every frame the
 // client sends, pings and empty continuation frames included, takes one token from the rate
 // limiter (see FrameMeter); binary messages are refused. Every handler runs on the
-// connection's strand. Stream is beast::tcp_stream or beast::ssl_stream of one.
+// connection's strand. Stream is beast::tcp_stream or LeanTlsStream.
 //
 // Sections: start and handshakes; reading; writing; ending.
 template <class Stream>

@@ -1,5 +1,6 @@
 // zarvek-server: the online game server. Reads its options, binds, announces the port on
 // stdout (after the metrics port, when there is one) and serves until SIGINT or SIGTERM.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
         (parsed.ExitCode == 0 ? std::cout : std::cerr) << parsed.Text;
         return parsed.ExitCode;
     }
+    // OpenSSL writes to the sockets itself, without MSG_NOSIGNAL: a peer that has gone must
+    // show up as EPIPE on that connection, not as a signal that ends the process.
+    std::signal(SIGPIPE, SIG_IGN);
     ServerLog log;
     try {
         Server server(*parsed.Options, log);

@@ -218,6 +218,21 @@ TEST_F(ServerOperationsTest, TheMetricsEndpointAnswersOnlyItsPath) {
     EXPECT_TRUE(server.IsRunning());
 }
 
+TEST_F(ServerOperationsTest, PeersThatVanishWhileBeingAnsweredLeaveTheServerRunning) {
+    ServerProcess server(TlsArguments({"--rate", "100000", "--burst", "100000"}));
+    Pair game = OpenRoom(server.Port(), Certificates->CaFile());
+    // Each client asks and is gone before the answer: the server's answer, and the TLS alert
+    // it sends on the cut connection, meet a closed socket.
+    for (int round = 0; round < 200 && server.IsRunning(); ++round) {
+        RawWsClient vanishing(Certificates->CaFile());
+        ASSERT_TRUE(vanishing.Connect(server.Port()));
+        vanishing.Send(round % 2 == 0 ? "[]" : R"({"t":"create"})");
+    }
+    ASSERT_TRUE(server.IsRunning());
+    Move(game, true, 0, 0);
+    Move(game, false, 7, 7);
+}
+
 TEST_F(ServerOperationsTest, SighupReloadsTheCertificateForNewConnectionsAndGamesPlayOn) {
     // The server reads its files from a folder of the test's own, so they can be renewed.
     const std::filesystem::path folder = Certificates->Folder() / "renewable";

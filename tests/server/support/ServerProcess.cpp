@@ -90,7 +90,17 @@ ServerProcess::ServerProcess(const std::vector<std::string>& arguments, const st
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, _logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    const int spawned = posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ);
+    // The server starts with default signal handling, as a service manager starts it, not
+    // with this process's (Asio ignores SIGPIPE here, and an ignored signal stays ignored).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const int spawned = posix_spawn(&_pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (spawned != 0) {
