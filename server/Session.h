@@ -76,7 +76,7 @@ public:
     void GoAway(std::shared_ptr<const std::string> text) override {
         boost::asio::post(_ws.get_executor(),
                           [self = this->shared_from_this(), text = std::move(text)]() mutable {
-                              if (!self->_open) {
+                              if (!self->_open && !self->_accepting) {
                                   return self->Abort();
                               }
                               self->_closeCode = boost::beast::websocket::close_code::going_away;
@@ -145,6 +145,9 @@ private:
             [](boost::beast::websocket::response_type& response) {
                 response.set(boost::beast::http::field::server, "zarvek-server");
             }));
+        // The peer may see the upgrade answered before OnAccept runs; what is queued for it
+        // meanwhile goes out once the session is open.
+        _accepting = true;
         _ws.async_accept(request,
                          boost::beast::bind_front_handler(&Session::OnAccept, this->shared_from_this()));
     }
@@ -276,7 +279,7 @@ private:
     void DropAfterFlush() {
         _dropping = true;
         _state->Leave(_id);
-        if (!_open) {
+        if (!_open && !_accepting) {
             return Abort();
         }
         WriteNext();
@@ -316,6 +319,7 @@ private:
     ConnectionId _id;
     RateLimiter _limiter;
     bool _open = false;
+    bool _accepting = false;
     bool _writing = false;
     bool _dropping = false;
     bool _closing = false;
