@@ -123,7 +123,8 @@ void ConnectionMemory(benchmark::State& state) {
     for (auto _ : state) {
         Zarvek::Testing::ServerProcess server({"--cert", certificates.ServerCertFile(), "--key",
                                                certificates.ServerKeyFile(), "--threads", "4",
-                                               "--max-connections", "10000", "--handshake-timeout", "30"});
+                                               "--max-connections", "10000", "--max-connections-per-address",
+                                               "10000", "--handshake-timeout", "30"});
         const long startKiB = SettledKiB(server);
         bool ok = true;
 
