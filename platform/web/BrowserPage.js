@@ -168,6 +168,14 @@ mergeInto(LibraryManager.library, {
           }
           return;
         }
+        if (event.key === 'Escape') {
+          // Back one screen, as a phone's Back key.
+          event.preventDefault();
+          if (!event.repeat) {
+            ZarvekPage.key(5, null);
+          }
+          return;
+        }
         if (event.key === 'Backspace') {
           // In the input element the deletion comes back as its input event.
           if (!inInput) {

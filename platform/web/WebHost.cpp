@@ -37,6 +37,7 @@ constexpr int PageKeyBackspace = 1;
 constexpr int PageKeySubmit = 2;
 constexpr int PageKeyPaste = 3;
 constexpr int PageKeyOther = 4;
+constexpr int PageKeyBack = 5;
 
 } // namespace
 
@@ -182,6 +183,9 @@ void WebHost::OnKey(void* self, int kind, const char* text) {
         break;
     case PageKeyPaste:
         event.kind = InputEvent::Kind::Paste;
+        break;
+    case PageKeyBack:
+        event.kind = InputEvent::Kind::Back;
         break;
     case PageKeyOther:
     default:
