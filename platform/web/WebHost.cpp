@@ -101,7 +101,9 @@ void WebHost::Step() {
     // After the frame, so the page's input element shows what the field made of the keys
     // (its character limit, its letter case).
     SyncTextInput();
-    if (!_hidden) {
+    // An unchanged picture is not drawn again: the canvas keeps showing the last one, and the
+    // browser composites nothing new.
+    if (!_hidden && (_mustPresent || _app.FrameChanged())) {
         RenderFrame();
     }
 }
@@ -115,6 +117,8 @@ void WebHost::SyncCanvas() {
     }
     _width = width;
     _height = height;
+    // A resized canvas has lost its picture.
+    _mustPresent = true;
     _app.OnResize(width, height);
 }
 
@@ -134,6 +138,7 @@ void WebHost::SyncTextInput() {
 void WebHost::RenderFrame() {
     const DrawList& list = _app.GetDrawList();
     _renderer->Render(list, _app.GetClearColor(), _width, _height);
+    _mustPresent = false;
     ++_framesDrawn;
     if (_framesDrawn == 1) {
         zarvek_page_first_frame();
@@ -145,6 +150,7 @@ void WebHost::SetHidden(bool hidden) {
         return;
     }
     _hidden = hidden;
+    _mustPresent = true;
     _app.OnPausedChanged(hidden);
 }
 

@@ -14,11 +14,12 @@ class Application;
 
 // The browser's frame loop, the counterpart of SdlHost: it owns the page's WebGL 2 context
 // and the renderer, and runs page events -> IHostApplication::OnInput -> OnFrame -> render on
-// the browser's animation frames. The canvas fills the page and follows resizes, rotation
-// and the device pixel ratio (capped, see BrowserPage.js). Pointer, touch and keyboard events
-// arrive from the page between frames and are handed over at the start of the next one;
-// a focused text field gets a hidden input element, which on a phone brings up the on-screen
-// keyboard and whose text mirrors the field's. While the page is hidden the application is
+// the browser's animation frames, drawing only frames whose picture changed. The canvas fills
+// the page and follows resizes, rotation and the device pixel ratio (capped, see
+// BrowserPage.js). Pointer, touch and keyboard events arrive from the page between frames and
+// are handed over at the start of the next one; a focused text field gets a hidden input
+// element, which on a phone brings up the on-screen keyboard and whose text mirrors the
+// field's. While the page is hidden the application is
 // paused and a slow timer of the page steps it instead (network polling), drawing nothing.
 //
 // One per page; it lives until the page goes away, so Run never returns control to a caller
@@ -63,6 +64,8 @@ private:
     double _lastFrameMs = 0.0;
     std::uint64_t _framesDrawn = 0;
     bool _hidden = false;
+    // The next frame is drawn whether or not its picture changed (the first one, a resize).
+    bool _mustPresent = true;
     bool _textInput = false;
     std::string _mirroredText;
     bool _mirrorStale = false;
