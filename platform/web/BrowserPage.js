@@ -187,6 +187,11 @@ mergeInto(LibraryManager.library, {
         if (event.repeat) {
           return;
         }
+        if (event.key === 'Escape') {
+          event.preventDefault();
+          ZarvekPage.key(5, null);
+          return;
+        }
         // The paste event brings the text.
         if ((event.ctrlKey || event.metaKey) && (event.key === 'v' || event.key === 'V')) {
           return;
