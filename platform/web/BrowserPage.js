@@ -187,11 +187,6 @@ mergeInto(LibraryManager.library, {
         if (event.repeat) {
           return;
         }
-        if (event.key === 'Escape') {
-          event.preventDefault();
-          ZarvekPage.key(5, null);
-          return;
-        }
         // The paste event brings the text.
         if ((event.ctrlKey || event.metaKey) && (event.key === 'v' || event.key === 'V')) {
           return;
