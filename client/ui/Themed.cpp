@@ -1,5 +1,6 @@
 #include "client/ui/Themed.h"
 
+#include "platform/scene/Graphic.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
 #include "platform/scene/Node.h"
@@ -16,6 +17,24 @@ void Themed::Tag(Platform::Component* component, ThemeRole role) {
         tag = &node.AddComponent<Themed>(role);
     }
     tag->role = role;
+    if (auto* graphic = dynamic_cast<Platform::Graphic*>(component)) {
+        graphic->SetGlows(!IsSurface(role));
+    }
+}
+
+bool Themed::IsSurface(ThemeRole role) {
+    switch (role) {
+    case ThemeRole::Bg:
+    case ThemeRole::Surface:
+    case ThemeRole::Surface2:
+    case ThemeRole::Scrim:
+        return true;
+    case ThemeRole::Ink:
+    case ThemeRole::Mut:
+    case ThemeRole::Accent:
+        break;
+    }
+    return false;
 }
 
 Platform::Color Themed::ColorFor(ThemeRole role, const Services::Theme& theme) {

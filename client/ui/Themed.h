@@ -24,9 +24,13 @@ public:
     ThemeRole role;
 
     // Tags the component's node with `role`, reusing a tag that is already there. A null
-    // component is ignored, so builders can pass along whatever they got.
+    // component is ignored, so builders can pass along whatever they got. A graphic tagged
+    // with a surface role stops feeding the bloom; any other role lets it glow.
     static void Tag(Platform::Component* component, ThemeRole role);
     static void Tag(Platform::Component& component, ThemeRole role) { Tag(&component, role); }
+
+    // Backgrounds and panels, as opposed to the inks and accents drawn on them.
+    static bool IsSurface(ThemeRole role);
 
     // The colour the role stands for in `theme`; roles outside the table paint as Accent.
     static Platform::Color ColorFor(ThemeRole role, const Services::Theme& theme);

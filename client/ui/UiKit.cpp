@@ -184,6 +184,8 @@ void UiKit::PaintThemedShadow(Platform::Shadow* sh, const Theme& t, float aDark,
 void UiKit::Rounded(Platform::Image& img, bool shadow) const {
     img.SetSprite(_round);
     img.SetType(Platform::Image::Type::Sliced);
+    // A rounded rectangle is a panel, a card or a button's body: a surface the marks sit on.
+    img.SetGlows(false);
     if (!shadow) {
         return;
     }
@@ -232,6 +234,9 @@ Platform::Button& UiKit::TextButton(const std::string& label, Node& parent, Acti
 }
 
 void UiKit::PrimaryLook(Platform::Button& button, Platform::Image& image, Platform::Label& caption) const {
+    // Filled with the accent, the main button is one of the screen's bright marks rather
+    // than a surface: where the accent is bright enough (the dark themes) it glows.
+    image.SetGlows(true);
     // Fill and caption already have their colours from the build; the start-up repaint
     // sets the tints, so both hooks only wait for the next theme change.
     auto paintColours = [theme = _theme, fill = Handle<Platform::Image>(&image),

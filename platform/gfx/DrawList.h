@@ -23,8 +23,9 @@ struct ClipRect {
     constexpr bool operator==(const ClipRect&) const = default;
 };
 
-// One corner of a quad: window pixels (lower-left origin, y up), texture coordinates and a
-// straight-alpha colour (tint already multiplied by every group fader above the graphic).
+// One corner of a quad: window pixels (lower-left origin, y up), texture coordinates, a
+// straight-alpha colour (tint already multiplied by every group fader above the graphic),
+// and 1 where the quad may feed the bloom, 0 where it only covers what lies beneath.
 struct DrawVertex {
     float x = 0.0f;
     float y = 0.0f;
@@ -34,6 +35,7 @@ struct DrawVertex {
     float g = 1.0f;
     float b = 1.0f;
     float a = 1.0f;
+    float glow = 1.0f;
 };
 
 // A run of consecutive quads that share one texture and one clip: one draw call.
@@ -52,7 +54,7 @@ public:
     // Corners in the order lower-left, lower-right, upper-right, upper-left; `uv` maps
     // its lower-left to the first corner and its upper-right to the third.
     void AddQuad(const Texture* texture, const std::optional<ClipRect>& clip,
-                 const std::array<Vector2, 4>& corners, const Rect& uv, Color color);
+                 const std::array<Vector2, 4>& corners, const Rect& uv, Color color, bool glows = true);
     void Clear();
 
     std::span<const DrawVertex> Vertices() const { return _vertices; }

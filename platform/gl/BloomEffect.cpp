@@ -9,8 +9,10 @@ namespace Zarvek::Platform {
 
 namespace {
 
-// Pass 1: the first level filters the frame down, in linear light, and keeps only the
-// light above the threshold. The soft knee turns the hard cut into a quadratic ramp that
+// Pass 1: the first level filters the frame's light down by four at once, in linear light,
+// and keeps only the light above the threshold. Its taps sit two source pixels apart
+// (uTexel is twice the source's texel), each a bilinear mean of four, so every source
+// pixel under the output texel is weighed. The soft knee turns the hard cut into a quadratic ramp that
 // starts `knee` below the threshold, so colours just under it glow a little instead of
 // popping on.
 const std::string PrefilterFragment = std::string(PostShaders::SrgbTransfer) +
@@ -83,8 +85,8 @@ BloomEffect::~BloomEffect() = default;
 
 void BloomEffect::Resize(int frameWidth, int frameHeight, int maxLevels) {
     int levels = 0;
-    int w = frameWidth / 2;
-    int h = frameHeight / 2;
+    int w = frameWidth / 4;
+    int h = frameHeight / 4;
     while (levels < maxLevels && w >= 2 && h >= 2) {
         ++levels;
         w /= 2;
@@ -100,8 +102,8 @@ void BloomEffect::Resize(int frameWidth, int frameHeight, int maxLevels) {
         _down.push_back(std::make_unique<RenderTarget>(GL_RGBA16F));
         _up.push_back(std::make_unique<RenderTarget>(GL_RGBA16F));
     }
-    w = frameWidth;
-    h = frameHeight;
+    w = frameWidth / 2;
+    h = frameHeight / 2;
     for (int i = 0; i < levels; ++i) {
         w = std::max(1, w / 2);
         h = std::max(1, h / 2);
@@ -115,9 +117,9 @@ void BloomEffect::DrawPass() {
     ++_passes;
 }
 
-GLuint BloomEffect::Apply(const RenderTarget& frame, const BloomSettings& settings) {
+GLuint BloomEffect::Apply(GLuint light, int width, int height, const BloomSettings& settings) {
     _passes = 0;
-    Resize(frame.Width(), frame.Height(), std::max(1, settings.maxLevels));
+    Resize(width, height, std::max(1, settings.maxLevels));
     if (_levelCount == 0) {
         return 0;
     }
@@ -129,10 +131,11 @@ GLuint BloomEffect::Apply(const RenderTarget& frame, const BloomSettings& settin
     _prefilter.Use();
     glUniform4f(_prefilter.Uniform("uCurve"), settings.threshold, settings.threshold - knee, 2.0f * knee,
                 0.25f / knee);
-    SetTexel(_prefilter, "uTexel", frame);
+    glUniform2f(_prefilter.Uniform("uTexel"), 2.0f / static_cast<float>(width),
+                2.0f / static_cast<float>(height));
     level(_down, 0).Bind();
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, frame.ColorTexture());
+    glBindTexture(GL_TEXTURE_2D, light);
     DrawPass();
 
     _downsample.Use();

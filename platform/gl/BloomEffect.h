@@ -11,11 +11,13 @@
 
 namespace Zarvek::Platform {
 
-// The bloom chain behind GlRenderer. From the half-float frame it extracts the light above
-// the threshold while filtering down to half size, halves that again level by level with
-// a 13-tap filter, then walks back up with a tent filter, blending each wider level into
-// the narrower one by `scatter`. The result (half the frame's size) is what the final pass
-// adds to the frame at `intensity`.
+// The bloom chain behind GlRenderer. From the light the frame's glowing graphics left beside
+// the picture it extracts what lies above the threshold while filtering straight down to a
+// quarter of the frame's size, halves that again level by level with a 13-tap filter, then
+// walks back up with a tent filter, blending each wider level into the narrower one by
+// `scatter`. The result (a quarter of the frame's size) is what the final pass adds to the
+// frame at `intensity`. A glow is soft by nature: its narrowest level at a quarter of the
+// frame looks the same as one at half, and costs a quarter as much to fill.
 class BloomEffect {
 public:
     BloomEffect();
@@ -23,9 +25,13 @@ public:
     BloomEffect(const BloomEffect&) = delete;
     BloomEffect& operator=(const BloomEffect&) = delete;
 
-    // Runs the chain over `frame` and returns the texture holding the blurred light.
-    // Expects an empty vertex array bound and blending off; leaves its last target bound.
-    GLuint Apply(const RenderTarget& frame, const BloomSettings& settings);
+    // Runs the chain over `light` (a texture of `width` x `height`) and returns the texture
+    // holding the blurred light. Expects an empty vertex array bound and blending off;
+    // leaves its last target bound.
+    GLuint Apply(GLuint light, int width, int height, const BloomSettings& settings);
+    // The size of the texture the last Apply() returned.
+    int ResultWidth() const { return _levelCount > 0 ? _down[0]->Width() : 0; }
+    int ResultHeight() const { return _levelCount > 0 ? _down[0]->Height() : 0; }
     // Full-screen passes the last Apply() drew.
     int PassCount() const { return _passes; }
     int LevelCount() const { return _levelCount; }

@@ -14,8 +14,9 @@ struct BloomSettings {
     float softKnee = 0.5f;
     float intensity = 0.6f;
     float scatter = 0.6f;
-    // Length of the chain of half-size levels (fewer when the frame is small).
-    int maxLevels = 6;
+    // Length of the chain of half-size levels from a quarter of the frame down (fewer when
+    // the frame is small); five reach a sixty-fourth, as wide as a glow needs.
+    int maxLevels = 5;
 
     bool operator==(const BloomSettings&) const = default;
 };

@@ -16,28 +16,37 @@ constexpr std::string_view QuadVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aGlow;
 uniform vec2 uViewport;
 out vec2 vUv;
 out vec4 vColor;
+out float vGlow;
 void main() {
     vUv = aUv;
     vColor = vec4(aColor.rgb * aColor.a, aColor.a);
+    vGlow = aGlow;
     gl_Position = vec4(aPosition / uViewport * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
+// Beside the picture, each quad writes the light the bloom may take from it: its own colour
+// where it glows, black where it does not. Both blend the same way, so a surface that does
+// not glow still covers the light of what lies beneath it.
 constexpr std::string_view QuadFragment = R"(
 uniform sampler2D uTexture;
 in vec2 vUv;
 in vec4 vColor;
-out vec4 oColor;
+in float vGlow;
+layout(location = 0) out vec4 oColor;
+layout(location = 1) out vec4 oLight;
 void main() {
     oColor = texture(uTexture, vUv) * vColor;
+    oLight = vec4(oColor.rgb * vGlow, oColor.a);
 }
 )";
 
-// The bloom light is half the frame's size; the tent smooths its texels out on the way
-// up. It is added to the frame in linear light and the sum encoded for display again.
+// The bloom light is a quarter of the frame's size; the tent smooths its texels out on the
+// way up. It is added to the frame in linear light and the sum encoded for display again.
 const std::string CompositeFragment =
     std::string(PostShaders::SrgbTransfer) + std::string(PostShaders::Tent9) + R"(
 uniform sampler2D uFrame;
@@ -89,7 +98,7 @@ void GlRenderer::Render(const DrawList& list, Color clearColor, int pixelWidth, 
     // empty one.
     glBindVertexArray(_emptyVertexArray);
     if (_bloomSettings.enabled && _bloomSettings.intensity > 0.0f) {
-        bloomTexture = _bloom.Apply(_frame, _bloomSettings);
+        bloomTexture = _bloom.Apply(_frame.SecondTexture(), _frame.Width(), _frame.Height(), _bloomSettings);
         _stats.postPasses += _bloom.PassCount();
     }
     Composite(bloomTexture);
@@ -107,9 +116,12 @@ void GlRenderer::DrawScene(const DrawList& list, Color clearColor) {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glClearColor(clearColor.r * clearColor.a, clearColor.g * clearColor.a, clearColor.b * clearColor.a,
-                 clearColor.a);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // The camera's background is a surface: it gives the bloom no light.
+    const GLfloat background[4] = {clearColor.r * clearColor.a, clearColor.g * clearColor.a,
+                                   clearColor.b * clearColor.a, clearColor.a};
+    const GLfloat noLight[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glClearBufferfv(GL_COLOR, 0, background);
+    glClearBufferfv(GL_COLOR, 1, noLight);
     if (list.Commands().empty()) {
         return;
     }
@@ -163,8 +175,10 @@ void GlRenderer::Composite(GLuint bloomTexture) {
     _compositeProgram.Use();
     const bool withBloom = bloomTexture != _frame.ColorTexture();
     glUniform1f(_compositeProgram.Uniform("uIntensity"), withBloom ? _bloomSettings.intensity : 0.0f);
-    glUniform2f(_compositeProgram.Uniform("uBloomTexel"), 2.0f / static_cast<float>(_width),
-                2.0f / static_cast<float>(_height));
+    if (withBloom) {
+        glUniform2f(_compositeProgram.Uniform("uBloomTexel"), 1.0f / static_cast<float>(_bloom.ResultWidth()),
+                    1.0f / static_cast<float>(_bloom.ResultHeight()));
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, bloomTexture);
     glActiveTexture(GL_TEXTURE0);

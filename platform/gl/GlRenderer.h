@@ -65,7 +65,8 @@ private:
     GlProgram _compositeProgram;
     QuadBuffer _quads;
     TextureCache _textures;
-    RenderTarget _frame{GL_RGBA16F};
+    // The picture, and beside it the light the bloom takes (what glows, over black).
+    RenderTarget _frame{GL_RGBA16F, RenderTarget::Attachments::Two};
     RenderTarget _offscreen{GL_RGBA8};
     BloomEffect _bloom;
     GLuint _emptyVertexArray = 0;

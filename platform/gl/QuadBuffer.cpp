@@ -28,6 +28,8 @@ QuadBuffer::QuadBuffer() {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, ByteOffset(offsetof(DrawVertex, u)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, ByteOffset(offsetof(DrawVertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, ByteOffset(offsetof(DrawVertex, glow)));
     EnsureIndexCapacity(InitialQuads);
     glBindVertexArray(0);
 }

@@ -5,19 +5,35 @@
 
 namespace Zarvek::Platform {
 
-RenderTarget::RenderTarget(GLenum internalFormat) : _internalFormat(internalFormat) {
-    glGenFramebuffers(1, &_framebuffer);
-    glGenTextures(1, &_texture);
-    glBindTexture(GL_TEXTURE_2D, _texture);
+namespace {
+
+GLuint MakeTexture() {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+} // namespace
+
+RenderTarget::RenderTarget(GLenum internalFormat, Attachments attachments) : _internalFormat(internalFormat) {
+    glGenFramebuffers(1, &_framebuffer);
+    _texture = MakeTexture();
+    if (attachments == Attachments::Two) {
+        _second = MakeTexture();
+    }
 }
 
 RenderTarget::~RenderTarget() {
     glDeleteFramebuffers(1, &_framebuffer);
     glDeleteTextures(1, &_texture);
+    if (_second != 0) {
+        glDeleteTextures(1, &_second);
+    }
 }
 
 void RenderTarget::Resize(int width, int height) {
@@ -46,6 +62,13 @@ bool RenderTarget::Allocate(int width, int height) {
                  halfFloat ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
     glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture, 0);
+    if (_second != 0) {
+        glBindTexture(GL_TEXTURE_2D, _second);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, _second, 0);
+        const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+        glDrawBuffers(2, buffers);
+    }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         return false;
     }

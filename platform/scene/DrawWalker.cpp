@@ -82,6 +82,7 @@ void DrawWalker::DrawGraphic(Node& node, Graphic& graphic, const Rect& rect, con
         RedirectToAtlas();
     }
     const Color tint = graphic.StateTint();
+    _glows = graphic.Glows();
     _effects.clear();
     for (const auto& component : node._components) {
         if (component->_effect && component->IsActiveAndEnabled()) {
@@ -138,7 +139,7 @@ void DrawWalker::Emit(const Transform2D& toCanvas, const Rect& rect, Vector2 off
         return; // scaled or squashed to nothing
     }
     const std::array<Vector2, 4> corners{origin, origin + alongX, origin + alongX + alongY, origin + alongY};
-    _out->AddQuad(quad.texture, clip, corners, quad.uv, color);
+    _out->AddQuad(quad.texture, clip, corners, quad.uv, color, _glows);
 }
 
 std::optional<ClipRect> DrawWalker::ClipBounds(const Transform2D& toCanvas, const Rect& rect,

@@ -50,6 +50,8 @@ private:
     TextureAtlas* _atlas = nullptr;
     DrawList* _out = nullptr;
     float _scale = 1.0f;
+    // The graphic being drawn feeds the bloom; its effect copies follow it.
+    bool _glows = true;
     std::vector<LocalQuad> _quads;
     std::vector<const Shadow*> _effects;
 };

@@ -10,8 +10,9 @@
 namespace Zarvek::Platform {
 
 // Something a node draws: an image or a label. It holds the colour (tint), the hit-test
-// switch that lets pointer events find it, and the state tint a control multiplies in
-// (a button's pressed grey, for example). The draw walker asks it for its quads.
+// switch that lets pointer events find it, the state tint a control multiplies in (a
+// button's pressed grey, for example) and whether the camera's bloom may take light from
+// it. The draw walker asks it for its quads.
 class Graphic : public Component {
 public:
     Color GetColor() const { return _color; }
@@ -22,6 +23,13 @@ public:
     // Multiplied with the colour at drawing time; controls animate it, white otherwise.
     Color StateTint() const { return _stateTint; }
     void SetStateTint(Color tint) { _stateTint = tint; }
+
+    // Whether bright parts of this graphic feed the bloom (on by default). Surfaces (panels,
+    // cards, backgrounds) switch it off, so a light theme's pale panels do not glow while
+    // the marks and effects drawn on them still do; a surface still hides the glow of what
+    // lies beneath it.
+    bool Glows() const { return _glows; }
+    void SetGlows(bool glows) { _glows = glows; }
 
     // Appends the graphic's quads for a rectangle in its node's own space, drawn at
     // pixelsPerUnit window pixels per canvas unit.
@@ -36,6 +44,7 @@ private:
     Color _color = Color::White();
     Color _stateTint = Color::White();
     bool _raycastTarget;
+    bool _glows = true;
 };
 
 } // namespace Zarvek::Platform

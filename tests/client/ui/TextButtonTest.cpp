@@ -85,6 +85,23 @@ TEST_F(TextButtons, BuildsARoundedShadowedControlWithACentredBoldCaption) {
     EXPECT_FLOAT_EQ(captionRect.height, buttonRect.height);
 }
 
+// A button's body is a surface the bloom must not take light from (a light theme's pale
+// buttons would glow); the accent-filled main button is a bright mark and keeps its glow,
+// and every caption glows as text does.
+TEST_F(TextButtons, OnlyThePrimaryBodyFeedsTheBloom) {
+    const struct {
+        Kind kind;
+        bool bodyGlows;
+    } cases[] = {{Kind::Primary, true}, {Kind::Secondary, false}, {Kind::Tertiary, false}};
+    for (const auto& c : cases) {
+        const Platform::Button& button = Build(c.kind);
+        const Platform::Node& node = button.GetNode();
+        EXPECT_EQ(node.GetComponent<Platform::Image>()->Glows(), c.bodyGlows) << static_cast<int>(c.kind);
+        EXPECT_TRUE(node.FindChild("Label")->GetComponent<Platform::Label>()->Glows())
+            << static_cast<int>(c.kind);
+    }
+}
+
 TEST_F(TextButtons, SecondaryColoursFollowTheLightness) {
     struct Case {
         ThemeId Id;

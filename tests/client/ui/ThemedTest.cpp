@@ -43,6 +43,28 @@ TEST_F(ThemedTest, EachRolePicksItsPaletteColour) {
     }
 }
 
+// Backgrounds and panels are surfaces: on a light theme they are the brightest things on
+// screen, and the bloom must take its light from the marks and effects instead.
+TEST_F(ThemedTest, SurfaceRolesStopTheirGraphicFeedingTheBloomAndOtherRolesLetItGlow) {
+    const struct {
+        ThemeRole Role;
+        bool Glows;
+    } cases[] = {
+        {ThemeRole::Bg, false},    {ThemeRole::Surface, false}, {ThemeRole::Surface2, false},
+        {ThemeRole::Scrim, false}, {ThemeRole::Ink, true},      {ThemeRole::Mut, true},
+        {ThemeRole::Accent, true},
+    };
+    for (const auto& c : cases) {
+        Platform::Image& image = Node("Panel").AddComponent<Platform::Image>();
+        Platform::Label& label = Node("Text").AddComponent<Platform::Label>();
+        Themed::Tag(image, ThemeRole::Bg);
+        Themed::Tag(image, c.Role); // a later tag decides, as it decides the colour
+        Themed::Tag(label, c.Role);
+        EXPECT_EQ(image.Glows(), c.Glows) << static_cast<int>(c.Role);
+        EXPECT_EQ(label.Glows(), c.Glows) << static_cast<int>(c.Role);
+    }
+}
+
 TEST_F(ThemedTest, ScrimOnTerracottaShowsTheBackgroundAtSixtyPercent) {
     Platform::Image& panel = Node("Menu").AddComponent<Platform::Image>();
     Themed::Tag(panel, ThemeRole::Scrim);

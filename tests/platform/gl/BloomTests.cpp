@@ -72,6 +72,54 @@ TEST_F(BloomTest, ColoursBelowTheKneeDoNotGlow) {
     EXPECT_TRUE(PixelNear(frame, 180, 320, Color{0.6f, 0.6f, 0.6f}, 1));
 }
 
+// Surfaces (panels, cards) are drawn with glow off: a light theme's pale card must keep its
+// own colour and light nothing around it, and a surface laid over something bright hides
+// that light too, while a mark drawn on a surface still glows.
+TEST_F(BloomTest, SurfacesThatDoNotGlowLightNothingAndHideTheGlowBeneathThem) {
+    const Color cream{0.96f, 0.92f, 0.85f};
+    EnableBloom();
+    const auto panel = [&](bool glows) {
+        DrawList list;
+        list.AddQuad(nullptr, std::nullopt,
+                     {Vector2{80, 220}, Vector2{280, 220}, Vector2{280, 420}, Vector2{80, 420}},
+                     Rect{0, 0, 1, 1}, cream, glows);
+        return list;
+    };
+    const FrameImage glowing = RenderFrame(panel(true), Dark, 360, 640);
+    EXPECT_GT(Brightness(glowing, 280 + 10, 320), Brightness(glowing, 2, 2) + 30)
+        << "a glowing pale panel lights";
+    const FrameImage surface = RenderFrame(panel(false), Dark, 360, 640);
+    EXPECT_TRUE(PixelNear(surface, 280 + 10, 320, Dark, 1));
+    EXPECT_TRUE(PixelNear(surface, 180, 320, cream, 1));
+    EXPECT_TRUE(PngWriter::Write(surface, OutputPath("bloom_surface.png")));
+
+    // A white square covered by a surface: nothing shines past the cover's edge.
+    DrawList covered = BrightSquare(360, 640, 60, Color::White());
+    covered.AddQuad(nullptr, std::nullopt,
+                    {Vector2{140, 280}, Vector2{220, 280}, Vector2{220, 360}, Vector2{140, 360}},
+                    Rect{0, 0, 1, 1}, Dark, false);
+    EXPECT_TRUE(PixelNear(RenderFrame(covered, Dark, 360, 640), 220 + 10, 320, Dark, 1));
+
+    // A white mark on a grey surface: the surface around the mark is lit by it, as it is not
+    // when the mark itself is drawn without glow.
+    const Color grey{0.4f, 0.4f, 0.4f};
+    const auto marked = [&](bool markGlows) {
+        DrawList list;
+        list.AddQuad(nullptr, std::nullopt,
+                     {Vector2{40, 160}, Vector2{320, 160}, Vector2{320, 480}, Vector2{40, 480}},
+                     Rect{0, 0, 1, 1}, grey, false);
+        list.AddQuad(nullptr, std::nullopt,
+                     {Vector2{150, 290}, Vector2{210, 290}, Vector2{210, 350}, Vector2{150, 350}},
+                     Rect{0, 0, 1, 1}, Color::White(), markGlows);
+        return list;
+    };
+    const FrameImage lit = RenderFrame(marked(true), Dark, 360, 640);
+    const FrameImage unlit = RenderFrame(marked(false), Dark, 360, 640);
+    EXPECT_GT(Brightness(lit, 210 + 4, 320), Brightness(unlit, 210 + 4, 320) + 6);
+    EXPECT_TRUE(PixelNear(unlit, 210 + 4, 320, grey, 1));
+    EXPECT_TRUE(PixelNear(lit, 300, 200, grey, 2)) << "far from the mark the surface keeps its colour";
+}
+
 TEST_F(BloomTest, GlowTakesTheColourOfItsSource) {
     const DrawList list = BrightSquare(360, 640, 60, Color{1.0f, 0.1f, 0.1f});
     EnableBloom();
