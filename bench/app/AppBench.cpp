@@ -5,10 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +28,8 @@
 #include "platform/gl/GlRenderer.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlWindow.h"
+
+extern char** environ;
 
 namespace {
 
@@ -187,8 +192,9 @@ long ResidentKilobytes(const char* field) {
 }
 
 // Resident memory of a running game mid-match: first headless (the game's own share), then
-// once it has drawn its frames through the offscreen GL driver. Run it alone
-// (--benchmark_filter=ResidentMemory) so earlier benchmarks do not inflate the figures.
+// once it has drawn its frames through the offscreen GL driver. main runs it in a process
+// of its own, so what earlier benchmarks left behind (their games, their GL contexts, the
+// driver's caches) does not inflate the figures.
 void ResidentMemory(benchmark::State& state) {
     const long before = ResidentKilobytes("VmRSS:");
     MidMatchGame game;
@@ -209,11 +215,29 @@ BENCHMARK(ResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
+// Without a filter of the caller's, every benchmark but the memory one runs here, then this
+// program runs itself again for the memory one alone.
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    if (!filter.empty() && filter != "." && filter != "all") {
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    }
+    benchmark::RunSpecifiedBenchmarks("-ResidentMemory");
     benchmark::Shutdown();
-    return 0;
+    std::fflush(stdout);
+    std::string self = "/proc/self/exe";
+    std::string alone = "--benchmark_filter=^ResidentMemory";
+    char* args[] = {self.data(), alone.data(), nullptr};
+    pid_t child = -1;
+    if (posix_spawn(&child, self.c_str(), nullptr, nullptr, args, environ) != 0) {
+        return 1;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

@@ -62,9 +62,11 @@ constexpr int Width = 720;
 constexpr int Height = 1280;
 constexpr double FrameGoalMicros = 2000.0;
 constexpr int DrawCallGoal = 12;
-// Twenty seconds of play at 60 frames a second: about thirty captures start to end.
-constexpr int MeasuredFrames = 1200;
-constexpr int WarmFrames = 60;
+constexpr double BloomWallGoal = 1.5;
+// Twenty seconds of play at 60 frames a second: about thirty captures start to end; half a
+// second for a smoke run, which only checks that the benchmark still works.
+const int MeasuredFrames = std::getenv("ZARVEK_BENCH_SMOKE") ? 30 : 1200;
+const int WarmFrames = std::getenv("ZARVEK_BENCH_SMOKE") ? 5 : 60;
 constexpr float StrikeThickness = 14.0f;
 
 // Mid-game in the board's cell encoding: 1 / 2 live X / O, -1 / -2 struck. 40 pieces, nine
@@ -268,7 +270,6 @@ void ReportFrameTimes(benchmark::State& state, const FrameSamples& samples, cons
     state.counters["cpu_p95_us"] = samples.Cpu(0.95);
     state.counters["wall_median_us"] = samples.Wall(0.5);
     state.counters["wall_p95_us"] = samples.Wall(0.95);
-    state.counters["goal_us"] = FrameGoalMicros;
     state.counters["captures"] = scene.Captures();
     if (!scene.StrikesIntact()) {
         state.SkipWithError("the stored strikes left the overlay during the run");
@@ -288,7 +289,7 @@ void BoardFrameHeadless(benchmark::State& state) {
     }
     ReportFrameTimes(state, samples, scene);
     state.counters["draw_commands"] = static_cast<double>(commands);
-    state.SetLabel("CPU median < 2 ms: " + Verdict(samples.Cpu(0.5) < FrameGoalMicros));
+    state.SetLabel("goal CPU median < 2 ms: " + Verdict(samples.Cpu(0.5) < FrameGoalMicros));
 }
 BENCHMARK(BoardFrameHeadless)->UseManualTime()->Iterations(MeasuredFrames)->Unit(benchmark::kMicrosecond);
 
@@ -334,14 +335,12 @@ void BoardFrameWithGl(benchmark::State& state) {
     }
     ReportFrameTimes(state, samples, scene);
     state.counters["draw_calls"] = drawCalls;
-    state.counters["draw_call_goal"] = DrawCallGoal;
-    // The renderer counts the final composite among its full-screen passes; the rest is
-    // the bloom chain.
-    state.counters["bloom_passes"] = postPasses - 1;
-    state.counters["composite_passes"] = 1;
+    // Every pass after the scene's draws: the bloom chain's and the final composite.
+    state.counters["full_screen_passes"] = postPasses;
     state.counters["quads"] = quads;
-    state.SetLabel("CPU median < 2 ms: " + Verdict(samples.Cpu(0.5) < FrameGoalMicros) + "; draw calls <= " +
-                   std::to_string(DrawCallGoal) + ": " + Verdict(drawCalls <= DrawCallGoal));
+    state.SetLabel("goals: CPU median < 2 ms: " + Verdict(samples.Cpu(0.5) < FrameGoalMicros) +
+                   "; draw calls <= " + std::to_string(DrawCallGoal) + ": " +
+                   Verdict(drawCalls <= DrawCallGoal));
 }
 BENCHMARK(BoardFrameWithGl)
     ->ArgName("bloom")
@@ -350,6 +349,53 @@ BENCHMARK(BoardFrameWithGl)
     ->UseManualTime()
     ->Iterations(MeasuredFrames)
     ->Unit(benchmark::kMicrosecond);
+
+// What the bloom adds to a frame's wall time: every frame is stepped once and submitted
+// twice, by a renderer with the game's bloom and by one without, each finished by the driver
+// inside its own measured span, so both figures describe the same frames.
+void BloomCost(benchmark::State& state) {
+    Platform::SdlWindowOptions options;
+    options.width = Width;
+    options.height = Height;
+    options.vsync = false;
+    Platform::SdlWindow window(options);
+    Platform::GlRenderer withBloom;
+    Platform::GlRenderer without;
+    withBloom.SetOutput(Platform::RenderOutput::Offscreen);
+    without.SetOutput(Platform::RenderOutput::Offscreen);
+    Platform::BloomSettings off;
+    off.enabled = false;
+    without.SetBloom(off);
+    BoardScene scene;
+    scene.Warm(WarmFrames);
+
+    FrameSamples bloomed(MeasuredFrames);
+    FrameSamples plain(MeasuredFrames);
+    FrameSamples step(MeasuredFrames);
+    const auto submit = [&](Platform::GlRenderer& renderer) {
+        renderer.Render(scene.App().Draw(), scene.App().ClearColor(), Width, Height);
+        glFinish();
+    };
+    for (auto _ : state) {
+        scene.KeepCaptureInFlight();
+        const double stepSeconds = step.Measure([&] { scene.Step(); });
+        const double bloomSeconds = bloomed.Measure([&] { submit(withBloom); });
+        plain.Measure([&] { submit(without); });
+        state.SetIterationTime(stepSeconds + bloomSeconds);
+    }
+    const double frameWithBloom = step.Wall(0.5) + bloomed.Wall(0.5);
+    const double frameWithout = step.Wall(0.5) + plain.Wall(0.5);
+    const double ratio = frameWithout > 0.0 ? frameWithBloom / frameWithout : 0.0;
+    state.counters["frame_wall_median_us"] = frameWithBloom;
+    state.counters["frame_wall_median_without_bloom_us"] = frameWithout;
+    state.counters["bloom_wall_ratio"] = ratio;
+    state.counters["draw_calls"] = withBloom.LastFrameStats().drawCalls;
+    state.counters["full_screen_passes"] = withBloom.LastFrameStats().postPasses;
+    state.counters["full_screen_passes_without_bloom"] = without.LastFrameStats().postPasses;
+    state.SetLabel("goal: wall with bloom <= " + std::to_string(BloomWallGoal).substr(0, 3) +
+                   "x without: " + Verdict(ratio <= BloomWallGoal));
+}
+BENCHMARK(BloomCost)->UseManualTime()->Iterations(MeasuredFrames)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace Zarvek::Client::UI

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -34,8 +35,10 @@ constexpr std::size_t ServerThreads = 8;
 constexpr std::size_t LoadThreads = 6;
 // Rooms that may be opening at once; more would only queue TLS handshakes.
 constexpr int OpeningAtOnce = 64;
-constexpr auto Warmup = 1s;
-constexpr auto Measured = 4s;
+// A smoke run, which only checks that the benchmark still works, measures a moment.
+const bool Smoke = std::getenv("ZARVEK_BENCH_SMOKE") != nullptr;
+const std::chrono::milliseconds Warmup = Smoke ? 100ms : 1000ms;
+const std::chrono::milliseconds Measured = Smoke ? 200ms : 4000ms;
 constexpr double TargetMovesPerSecond = 20000;
 
 struct LoadFigures {
@@ -133,17 +136,31 @@ LoadFigures RunLoad(std::uint16_t port, LoadRoom::Mode mode, int rooms, double m
     return figures;
 }
 
+// The reported time is the four loads' own (rooms opening, warm-up, measurement, closing):
+// making the certificates and starting the servers are left out.
+template <class Load> LoadFigures Timed(double& seconds, Load&& load) {
+    const auto started = std::chrono::steady_clock::now();
+    LoadFigures figures = load();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return figures;
+}
+
 void RoomsPlaying(benchmark::State& state) {
     const int rooms = static_cast<int>(state.range(0));
     Zarvek::Testing::TestCertificates certificates;
     for (auto _ : state) {
+        double loadSeconds = 0;
         LoadFigures echoPaced;
         LoadFigures echoMax;
         {
             EchoServer server(certificates.ServerCertFile(), certificates.ServerKeyFile(), ServerThreads);
-            echoPaced = RunLoad(server.Port(), LoadRoom::Mode::Echo, rooms, TargetMovesPerSecond,
-                                certificates.CaFile(), [] {});
-            echoMax = RunLoad(server.Port(), LoadRoom::Mode::Echo, rooms, 0, certificates.CaFile(), [] {});
+            echoPaced = Timed(loadSeconds, [&] {
+                return RunLoad(server.Port(), LoadRoom::Mode::Echo, rooms, TargetMovesPerSecond,
+                               certificates.CaFile(), [] {});
+            });
+            echoMax = Timed(loadSeconds, [&] {
+                return RunLoad(server.Port(), LoadRoom::Mode::Echo, rooms, 0, certificates.CaFile(), [] {});
+            });
         }
         long baselineKiB = 0;
         long loadedKiB = 0;
@@ -158,10 +175,15 @@ void RoomsPlaying(benchmark::State& state) {
                  "5000", "--max-connections", "10000", "--max-connections-per-address", "10000"});
             std::this_thread::sleep_for(100ms);
             baselineKiB = server.ResidentKiB();
-            paced = RunLoad(server.Port(), LoadRoom::Mode::Game, rooms, TargetMovesPerSecond,
-                            certificates.CaFile(), [&] { loadedKiB = server.ResidentKiB(); });
-            max = RunLoad(server.Port(), LoadRoom::Mode::Game, rooms, 0, certificates.CaFile(), [] {});
+            paced = Timed(loadSeconds, [&] {
+                return RunLoad(server.Port(), LoadRoom::Mode::Game, rooms, TargetMovesPerSecond,
+                               certificates.CaFile(), [&] { loadedKiB = server.ResidentKiB(); });
+            });
+            max = Timed(loadSeconds, [&] {
+                return RunLoad(server.Port(), LoadRoom::Mode::Game, rooms, 0, certificates.CaFile(), [] {});
+            });
         }
+        state.SetIterationTime(loadSeconds);
         if (!paced.AllRoomsPlayed || !max.AllRoomsPlayed || !echoPaced.AllRoomsPlayed ||
             !echoMax.AllRoomsPlayed) {
             state.SkipWithError("not every room could be opened");
@@ -187,7 +209,7 @@ BENCHMARK(RoomsPlaying)
     ->Arg(100)
     ->Arg(1000)
     ->Iterations(1)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

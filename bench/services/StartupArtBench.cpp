@@ -49,7 +49,7 @@ void BM_AllStartupArtAndSound(benchmark::State& state) {
         PaintSprites();
         SynthesiseClips();
     }
-    state.counters["budget_ms"] = 60.0;
+    state.SetLabel("goal: under 60 ms");
 }
 BENCHMARK(BM_AllStartupArtAndSound)->Unit(benchmark::kMillisecond);
 

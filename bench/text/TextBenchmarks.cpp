@@ -85,7 +85,7 @@ void PreferredSizeOf700CachedLabels(benchmark::State& state) {
                 engine.PreferredSize(labels.settings[i], labels.texts[i], labels.widths[i]));
         }
     }
-    state.counters["labels"] = LabelCount;
+    state.SetLabel(std::to_string(LabelCount) + " labels a pass (fixed)");
 }
 BENCHMARK(PreferredSizeOf700CachedLabels)->Unit(benchmark::kMicrosecond);
 
