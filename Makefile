@@ -1,6 +1,7 @@
 # Front door of the project: every target installs what it needs first.
 #   make run     build and start the game
-#   make test    build and run every test   (SANITIZE=1: address + UB sanitizers)
+#   make test    build and run every test   (SANITIZE=1: address + UB sanitizers;
+#                SANITIZE=thread: the thread sanitizer over the tests that use other threads)
 #   make bench   optimised build, every benchmark
 #   make snap    render every screen offscreen into build/snap/*.png
 #   make package Debian packages of the game and of the server in build/packages
@@ -19,6 +20,8 @@ SANITIZE ?= 0
 
 ifeq ($(SANITIZE),1)
   PRESET := asan
+else ifeq ($(SANITIZE),thread)
+  PRESET := tsan
 else
   PRESET := dev
 endif
@@ -33,7 +36,7 @@ DEB_PACKAGES := \
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fontconfig fonts-liberation \
   libutf8proc-dev nlohmann-json3-dev libboost-dev libboost-program-options-dev libssl-dev openssl ca-certificates \
   libpng-dev nodejs redis-server libhiredis-dev haproxy \
-  emscripten node-acorn dpkg-dev chromium libnss3-tools
+  emscripten node-acorn dpkg-dev chromium libnss3-tools xvfb xdotool
 
 RIGHTEOUS_VERSION := 0.4.1
 RIGHTEOUS_TTF := assets/fonts/Righteous-Regular.ttf
@@ -89,8 +92,14 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
+# After the tests, each fuzzer gets a few seconds (built with clang in build/fuzz); the
+# sanitizer runs leave that to the plain one.
+FUZZ_SMOKE_SECONDS ?= 3
 test: build web-test-deps
 	@ctest --preset $(PRESET) -j $(JOBS)
+ifeq ($(SANITIZE),0)
+	@JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_SMOKE_SECONDS)
+endif
 
 run: build
 	@bash tools/run-game.sh $(BUILD_DIR)
