@@ -300,6 +300,9 @@ int main(int argc, char** argv) {
     IdleExecutable(ZARVEK_GAME_EXECUTABLE, seconds);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Held to the end of the process, so the GL driver stays loaded and a sanitizer build's
+    // leak checker sees its start-up memory as the driver's, still reachable.
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
     OffscreenPacing(seconds);
     return 0;
 }
