@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -157,12 +158,22 @@ public:
                                           std::vector<std::string>{}, &actions);
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
-        char buffer[16] = {};
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
+        // The server writes the number once it listens, then a line break.
+        std::string number;
+        char c = 0;
+        while (true) {
+            const ssize_t n = ::read(fds[0], &c, 1);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0 || c == '\n') {
+                break;
+            }
+            number += c;
+        }
         ::close(fds[0]);
-        if (n > 0) {
-            _display =
-                ":" + std::string(buffer, static_cast<std::size_t>(n - (buffer[n - 1] == '\n' ? 1 : 0)));
+        if (!number.empty()) {
+            _display = ":" + number;
         }
     }
     const std::string& Name() const { return _display; }
@@ -180,7 +191,8 @@ struct WindowGeometry {
 
 std::optional<WindowGeometry> FindGameWindow(const std::string& display) {
     const std::string prefix = "DISPLAY=" + display + " xdotool ";
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    // A debug build on a busy machine takes a while to open its window.
+    for (int attempt = 0; attempt < 300; ++attempt) {
         std::string id = Capture(prefix + "search --onlyvisible --name '^Zarvek$' 2>/dev/null | head -n 1");
         if (!id.empty()) {
             id.erase(id.find_last_not_of("\n ") + 1);
