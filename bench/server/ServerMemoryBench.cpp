@@ -19,6 +19,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/strand.hpp>
+#include <cstdlib>
 
 #include "bench/server/LoadConnection.h"
 #include "tests/platform/net/support/TestCertificates.h"
@@ -30,9 +31,11 @@ using namespace std::chrono_literals;
 using Zarvek::Bench::LoadConnection;
 namespace net = boost::asio;
 
-constexpr int IdleConnections = 2000;
-constexpr int PendingHandshakes = 2000;
-constexpr int BurstHandshakes = 4000;
+// A smoke run, which only checks that the benchmark still works, opens a twentieth of them.
+const int SmokeDivisor = std::getenv("ZARVEK_BENCH_SMOKE") ? 20 : 1;
+const int IdleConnections = 2000 / SmokeDivisor;
+const int PendingHandshakes = 2000 / SmokeDivisor;
+const int BurstHandshakes = 4000 / SmokeDivisor;
 constexpr std::size_t ClientThreads = 4;
 
 // Lets this process (and the server it starts, which inherits it) hold every connection.
