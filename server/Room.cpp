@@ -90,15 +90,22 @@ Room::MoveResult Room::Move(std::size_t seat, std::int32_t r, std::int32_t c,
         return MoveResult::Occupied;
     }
     const Core::Pos at(r, c);
-    played.Captures = _game->Preview(at);
-    std::optional<Core::AxisSelection> selection = CheckChoices(played.Captures, choices);
-    if (!selection) {
-        return MoveResult::BadChoice;
-    }
     played.At = at;
     played.By = _game->Current();
-    played.Selection = *selection;
-    _game->Play(at, *selection);
+    // The rules run under the server's one lock: the captures are looked for beforehand only
+    // when a choice must be checked or a player wants to hear what the move struck.
+    const bool reported = SeatAt(0).Extended || SeatAt(1).Extended;
+    if (choices.empty() && !reported) {
+        _game->Play(at);
+    } else {
+        played.Captures = _game->Preview(at);
+        std::optional<Core::AxisSelection> selection = CheckChoices(played.Captures, choices);
+        if (!selection) {
+            return MoveResult::BadChoice;
+        }
+        played.Selection = *selection;
+        _game->Play(at, *selection);
+    }
     _offerBy.reset();
     return MoveResult::Applied;
 }

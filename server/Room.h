@@ -47,7 +47,8 @@ public:
         Clock::time_point AwayUntil;
     };
 
-    // What an applied move did, for the messages that tell the players.
+    // What an applied move did, for the messages that tell the players; Captures and Selection
+    // are filled only when a seat said hello or the mover chose.
     struct PlayedMove {
         Core::Pos At;
         Core::Player By = Core::Player::X;

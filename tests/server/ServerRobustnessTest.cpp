@@ -447,6 +447,37 @@ TEST_F(ServerRobustnessTest, ConnectionsPerAddressAreCappedAndRefusalsLoggedInOn
     PlayOn(room);
 }
 
+TEST_F(ServerRobustnessTest, OutOfFileDescriptorsTheServerSaysSoBacksOffAndRecovers) {
+    // Forty descriptors, a few of them the server's own: the connection cap cannot be reached.
+    ServerProcess server(TlsArguments({"--threads", "1", "--handshake-timeout", "2"}),
+                         ServerProcess::Binary(), {"/usr/bin/prlimit", "--nofile=40:40", "--"});
+    EXPECT_THAT(server.Log(), HasSubstr("open-file limit is 40"));
+    namespace net = boost::asio;
+    net::io_context io;
+    const net::ip::tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), server.Port());
+    std::vector<std::unique_ptr<net::ip::tcp::socket>> hogs;
+    for (int i = 0; i < 60; ++i) {
+        hogs.push_back(std::make_unique<net::ip::tcp::socket>(io));
+        hogs.back()->connect(endpoint);
+    }
+    for (int i = 0; i < 150 && server.Log().find("out of file descriptors") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(20ms);
+    }
+    const std::string log = server.Log();
+    EXPECT_THAT(log, HasSubstr("refused"));
+    EXPECT_THAT(log, ::testing::Not(HasSubstr("Too many open files"))) << "no line per failed accept";
+    hogs.clear();
+    // Once the descriptors are back, the server plays again.
+    bool played = false;
+    for (int attempt = 0; attempt < 20 && !played; ++attempt) {
+        RawWsClient probe(Certificates->CaFile());
+        played = probe.Connect(server.Port(), "/zarvek-competitive/ws", 2s);
+    }
+    ASSERT_TRUE(played);
+    HealthyRoom room = OpenRoom(server);
+    PlayOn(room);
+}
+
 TEST_F(ServerRobustnessTest, AWaitingRoomWithoutAGuestCloses) {
     ServerProcess server(TlsArguments({"--waiting-room-timeout", "1"}));
     auto creator = Connect(server);

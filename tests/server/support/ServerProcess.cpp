@@ -64,12 +64,14 @@ std::string ServerProcess::Binary() {
     return ZARVEK_SERVER_BINARY;
 }
 
-ServerProcess::ServerProcess(const std::vector<std::string>& arguments, const std::string& binary) {
+ServerProcess::ServerProcess(const std::vector<std::string>& arguments, const std::string& binary,
+                             const std::vector<std::string>& launcher) {
     std::random_device device;
     _logFile =
         std::filesystem::temp_directory_path() / ("zarvek-server-" + std::to_string(device()) + ".log");
 
-    std::vector<std::string> all = {binary};
+    std::vector<std::string> all = launcher;
+    all.push_back(binary);
     all.insert(all.end(), arguments.begin(), arguments.end());
     for (const char* extra : {"--address", "127.0.0.1", "--port", "0"}) {
         all.emplace_back(extra);

@@ -17,8 +17,10 @@ namespace Zarvek::Testing {
 class ServerProcess {
 public:
     // Throws std::runtime_error when the server does not come up within a few seconds.
-    // binary: another build of the server (an installed package's, for one).
-    explicit ServerProcess(const std::vector<std::string>& arguments, const std::string& binary = Binary());
+    // binary: another build of the server (an installed package's, for one). launcher, when
+    // given, is a program (full path first) that runs the server, such as prlimit with a limit.
+    explicit ServerProcess(const std::vector<std::string>& arguments, const std::string& binary = Binary(),
+                           const std::vector<std::string>& launcher = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
