@@ -50,11 +50,15 @@ constexpr float ResultNoteRoom = 48.0f;
 constexpr float ResultNoteHeight = 36.0f;
 
 // The player's side and the online news line, in each orientation.
+// In portrait the board may take every unit between the bars, so the side sits in the margin
+// above the top bar and the news in the margin below the bottom bar.
 constexpr RectPlacement PortraitYouAre =
-    RectPlacement::At({0.5f, 1.0f}, {0.5f, 1.0f}, {420.0f, 26.0f}, {0.0f, -218.0f});
+    RectPlacement::At({0.5f, 1.0f}, {0.5f, 0.0f}, {420.0f, 26.0f}, {0.0f, 8.0f});
 constexpr RectPlacement LandscapeYouAre = RectPlacement::Centred({250.0f, 30.0f}, {0.0f, -164.0f});
 constexpr RectPlacement PortraitNote =
-    RectPlacement::At({0.5f, 1.0f}, {0.5f, 0.0f}, {640.0f, 28.0f}, {0.0f, 2.0f});
+    RectPlacement::At({0.5f, 0.0f}, {0.5f, 1.0f}, {640.0f, 22.0f}, {0.0f, -1.0f});
+constexpr int PortraitNoteSize = 18;
+constexpr int LandscapeNoteSize = 22;
 constexpr RectPlacement LandscapeNote = RectPlacement::Centred({260.0f, 60.0f}, {0.0f, -160.0f});
 // Where the head-up display's parts stand in one orientation.
 struct HudLayout {
@@ -487,6 +491,7 @@ void GameScreen::PlaceOnlineParts(bool landscape) {
     }
     if (auto* note = _note.Get()) {
         (landscape ? LandscapeNote : PortraitNote).ApplyTo(note->GetNode());
+        note->SetFontSize(static_cast<float>(landscape ? LandscapeNoteSize : PortraitNoteSize));
         // Two lines fit the landscape column where one would run past it.
         note->SetWrap(landscape);
     }

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "client/app/AppController.h"
+#include "client/app/GameController.h"
+#include "client/ui/GameScreen.h"
+#include "core/Player.h"
 #include "core/Pos.h"
 #include "platform/base/Alignment.h"
 #include "platform/base/Rect.h"
@@ -218,6 +222,26 @@ TEST_P(LayoutFitTest, Game) {
             ExpectApartAndOnCanvas({{rail, Bounds(Get(rail))}, {"board", Bounds(Get("Game/Frame"))}});
         }
     }
+}
+
+TEST_P(LayoutFitTest, OnlineGame) {
+    Driver().Tap("Btn_Два игрока");
+    PlayCells({{0, 0}, {7, 0}, {0, 1}, {7, 1}, {0, 2}});
+    // What an online game adds: the player's side and the line of news, at its longest.
+    UI::GameScreen& screen = Game().App()->Game();
+    screen.SetOnlineSide(Core::Player::O);
+    screen.SetOnlineNote("Соперник переподключается…");
+    Driver().AdvanceSeconds(0.3f);
+    ExpectApartAndOnCanvas({
+        {"X chip", Shown(Get("Game/Top/ChipX"))},
+        {"O chip", Shown(Get("Game/Top/ChipO"))},
+        {"turn", ShownChildren("Game/Top/TurnPill")},
+        {"side", Shown(Get("Game/Top/YouAre"))},
+        {"board", Bounds(Get("Game/Frame"))},
+        {"note", Shown(Get("Game/Bottom/OnlineNote"))},
+        {"restart", Bounds(Get("Game/Bottom/Btn_Заново"))},
+        {"menu", Bounds(Get("Game/Bottom/Btn_Меню"))},
+    });
 }
 
 TEST_P(LayoutFitTest, Choice) {

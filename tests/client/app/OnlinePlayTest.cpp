@@ -195,9 +195,12 @@ TEST_F(ShortGraceTest, ASeatNotResumedWithinTheGraceIsLostForBoth) {
     Server->Resume();
     // Alice's device stands still past the grace; Bob sees her away, then gone.
     ASSERT_TRUE(WaitOn(
+        *Bob, [&] { return Bob->ReceivedOfType("away") == 1; }, 10s));
+    EXPECT_EQ(NoteOf(*Bob), "Соперник переподключается…");
+    EXPECT_TRUE(Bob->IsActive("Game/Top"));
+    ASSERT_TRUE(WaitOn(
         *Bob, [&] { return Bob->IsActive("Result"); }, 10s));
     EXPECT_EQ(Bob->ResultTitle(), "Соперник вышел");
-    EXPECT_EQ(Bob->ReceivedOfType("away"), 1);
     // Her try comes too late and is refused.
     ASSERT_TRUE(WaitOn(
         *Alice, [&] { return Alice->IsActive("Result"); }, 20s));
