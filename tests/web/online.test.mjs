@@ -47,7 +47,7 @@ test('two pages play a whole online game, the second joining by the invite link'
         assert.equal(invite.origin + invite.pathname, session.baseUrl, `invite link ${link}`);
         assert.deepEqual([...invite.searchParams], [['room', code]], `invite link ${link}`);
 
-        const bob = await session.openAt(invite.href);
+        const bob = await session.openAt(invite.href, { ownWindow: true });
         // A first run: the onboarding, then the room of the link.
         if (await bob.isShown('Btn_Пропустить')) {
             await bob.tap('Btn_Пропустить');

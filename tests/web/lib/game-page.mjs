@@ -51,9 +51,11 @@ export class GamePage {
     }
 
     // A new tab in browser, sized like a phone, with clipboard access for the page's origin;
-    // `beforeScripts` runs in the page before any of its own scripts.
-    static async open(browser, url, { viewport = PhonePortraitLowDpi, snapDir, beforeScripts = null } = {}) {
-        const page = await browser.newPage();
+    // `beforeScripts` runs in the page before any of its own scripts. `ownWindow` opens it in a
+    // window of its own: a tab behind another is hidden, and a hidden page draws no frames, as a
+    // second phone beside the first never is.
+    static async open(browser, url, { viewport = PhonePortraitLowDpi, snapDir, beforeScripts = null, ownWindow = false } = {}) {
+        const page = await browser.newPage(ownWindow ? { type: 'window' } : undefined);
         await page.setViewport(viewport);
         if (beforeScripts) {
             await page.evaluateOnNewDocument(beforeScripts);
