@@ -10,6 +10,7 @@ mergeInto(LibraryManager.library, {
     host: 0,
     pointerFn: 0,
     keyFn: 0,
+    stepFn: 0,
     canvas: null,
     input: null,
     textWanted: false,
@@ -20,6 +21,9 @@ mergeInto(LibraryManager.library, {
 
     pointer: function (kind, id, x, y) {
       {{{ makeDynCall('viiidd', 'ZarvekPage.pointerFn') }}}(ZarvekPage.host, kind, id, x, y);
+    },
+    step: function () {
+      {{{ makeDynCall('vi', 'ZarvekPage.stepFn') }}}(ZarvekPage.host);
     },
     key: function (kind, text) {
       var pointer = 0;
@@ -115,8 +119,9 @@ mergeInto(LibraryManager.library, {
         var at = ZarvekPage.toPixels(event);
         ZarvekPage.release(event);
         ZarvekPage.pointer(2, id, at[0], at[1]);
-        // A phone opens its keyboard only for a focus inside a gesture: the release of the
-        // tap that focused the game's field is the one.
+        // A phone opens its keyboard only for a focus inside a gesture: the frame that takes
+        // this release (and may focus the game's field) runs now, and the focus follows.
+        ZarvekPage.step();
         ZarvekPage.focusInput();
       };
       canvas.addEventListener('pointerup', up);
@@ -201,8 +206,9 @@ mergeInto(LibraryManager.library, {
   },
 
   zarvek_page_attach__deps: ['$ZarvekPage', 'malloc', 'free'],
-  zarvek_page_attach: function (host, pointerFn, keyFn, visibilityFn, pageHideFn, hiddenTickFn, hiddenTickMs) {
+  zarvek_page_attach: function (host, pointerFn, keyFn, visibilityFn, pageHideFn, stepFn, hiddenTickMs) {
     ZarvekPage.host = host;
+    ZarvekPage.stepFn = stepFn;
     ZarvekPage.pointerFn = pointerFn;
     ZarvekPage.keyFn = keyFn;
     var canvas = (Module.canvas = Module.canvas || document.getElementById('canvas'));
@@ -232,7 +238,7 @@ mergeInto(LibraryManager.library, {
       {{{ makeDynCall('vii', 'visibilityFn') }}}(host, hidden ? 1 : 0);
       if (hidden && hiddenTimer === null) {
         hiddenTimer = setInterval(function () {
-          {{{ makeDynCall('vi', 'hiddenTickFn') }}}(host);
+          ZarvekPage.step();
         }, hiddenTickMs);
       } else if (!hidden && hiddenTimer !== null) {
         clearInterval(hiddenTimer);

@@ -14,7 +14,7 @@ namespace Zarvek::Platform {
 extern "C" {
 void zarvek_page_attach(void* host, void (*pointer)(void*, int, int, double, double),
                         void (*key)(void*, int, const char*), void (*visibility)(void*, int),
-                        void (*pageHide)(void*), void (*hiddenTick)(void*), int hiddenTickMilliseconds);
+                        void (*pageHide)(void*), void (*stepNow)(void*), int hiddenTickMilliseconds);
 // Sizes the canvas's drawing buffer for its place on the page; writes the size in pixels.
 void zarvek_page_sync_canvas(int* width, int* height);
 void zarvek_page_text_input(int active, const char* text);
@@ -66,7 +66,7 @@ WebHost::WebHost(IHostApplication& app, Application& scene) : _app(app), _scene(
     emscripten_webgl_enable_extension(_context, "EXT_color_buffer_half_float");
     _renderer = std::make_unique<GlRenderer>();
     zarvek_page_attach(this, &WebHost::OnPointer, &WebHost::OnKey, &WebHost::OnVisibility,
-                       &WebHost::OnPageHide, &WebHost::OnHiddenTick, HiddenTickMilliseconds);
+                       &WebHost::OnPageHide, &WebHost::OnStepNow, HiddenTickMilliseconds);
     _lastFrameMs = emscripten_get_now();
 }
 
@@ -213,11 +213,8 @@ void WebHost::OnVisibility(void* self, int hidden) {
     static_cast<WebHost*>(self)->SetHidden(hidden != 0);
 }
 
-void WebHost::OnHiddenTick(void* self) {
-    auto& host = *static_cast<WebHost*>(self);
-    if (host._hidden) {
-        host.Step();
-    }
+void WebHost::OnStepNow(void* self) {
+    static_cast<WebHost*>(self)->Step();
 }
 
 void WebHost::OnPageHide(void* self) {

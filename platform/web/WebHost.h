@@ -44,7 +44,9 @@ public:
     static void OnKey(void* self, int kind, const char* text);
     static void OnVisibility(void* self, int hidden);
     static void OnPageHide(void* self);
-    static void OnHiddenTick(void* self);
+    // A frame out of turn: the hidden page's timer, and the release of a tap, whose frame must
+    // run inside the gesture so that a field it focuses can bring up a phone's keyboard.
+    static void OnStepNow(void* self);
 
 private:
     static void Frame(void* self);
