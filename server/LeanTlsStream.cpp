@@ -18,6 +18,9 @@ LeanTlsStream::LeanTlsStream(net::ip::tcp::socket&& socket, net::ssl::context& t
     _socket.non_blocking(true, ignored);
     SSL_set_fd(_ssl.get(), static_cast<int>(_socket.native_handle()));
     SSL_set_accept_state(_ssl.get());
+    // One read takes whatever has arrived instead of a record header and then its body; the
+    // read buffer is still released once it has been drained.
+    SSL_set_read_ahead(_ssl.get(), 1);
     SSL_set_mode(_ssl.get(), SSL_MODE_RELEASE_BUFFERS | SSL_MODE_ENABLE_PARTIAL_WRITE |
                                  SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
 }
