@@ -1,7 +1,8 @@
 // Renders the running game offscreen through its real start-up, the way a player meets it,
 // in portrait, in landscape and in the window shapes around and beyond them (square, 4:3 and
 // 3:4, 21:9 and 9:21): the onboarding of the first run, the menu, the settings, a two-player
-// match in progress (also mid-strike, with the effects in flight), the choice overlay, the
+// match in progress (also as an online game shows it, and mid-strike, with the effects in
+// flight), the choice overlay, the
 // result card and a match against the bot while it thinks. Each shape is a fresh first run
 // on a preference file in a temporary folder. Usage: zarvek_snap_app OUTPUT_FOLDER.
 
@@ -14,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "client/app/AppController.h"
 #include "client/app/GameController.h"
 #include "client/app/GameRuntime.h"
+#include "client/ui/GameScreen.h"
+#include "core/Player.h"
 #include "core/Pos.h"
 #include "platform/app/TestDriver.h"
 #include "platform/audio/AudioDevice.h"
@@ -127,6 +131,17 @@ bool SnapOrientation(SnapshotCamera& camera, int width, int height, const std::f
     s.Play(MidMatch);
     s.Driver().AdvanceSeconds(1.0f);
     ok &= s.Snap("game_midmatch");
+
+    // The same board as an online game shows it: the player's side, the turn as theirs or
+    // the opponent's, and a line of news.
+    Zarvek::Client::UI::GameScreen& screen = s.Game().App()->Game();
+    screen.SetOnlineSide(Zarvek::Core::Player::O);
+    screen.SetOnlineNote("Соперник переподключается…");
+    screen.UpdateHud(s.Game().State(), false, Zarvek::Core::Player::O);
+    ok &= s.Snap("game_online");
+    screen.SetOnlineSide(std::nullopt);
+    screen.SetOnlineNote("");
+    screen.UpdateHud(s.Game().State(), false, Zarvek::Core::Player::O);
 
     // Mid-strike: X completes a triple on column 7 and the effects are caught in flight.
     s.Play({{0, 7}, {5, 5}, {1, 7}, {6, 3}});
