@@ -39,13 +39,16 @@ endfunction()
 # benchmark that no longer builds, crashes or reports an error fails `make test`. Its figures
 # mean nothing there: the benchmark runs once, in whatever build the tests use.
 # ZARVEK_BENCH_SMOKE tells a benchmark with fixed iteration counts or spans to shrink them.
+# In a sanitizer build the run still checks every access, but not the leaks at exit: a
+# benchmark's process ends right after its figures, and what it (and the GL driver it
+# loaded) leaves to the exit is no fault of the game's.
 function(zarvek_add_benchmark_smoke target)
     if(NOT ZARVEK_BUILD_TESTS)
         return()
     endif()
     add_test(NAME smoke.${target} COMMAND ${target} ${ARGN})
     set_tests_properties(smoke.${target} PROPERTIES
-        ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZARVEK_BENCH_SMOKE=1"
+        ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZARVEK_BENCH_SMOKE=1;ASAN_OPTIONS=detect_leaks=0"
         FAIL_REGULAR_EXPRESSION "ERROR OCCURRED;skipped \\(;FAILED"
         TIMEOUT 180 LABELS smoke)
 endfunction()
