@@ -93,9 +93,10 @@ build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
 # After the tests, each fuzzer gets a few seconds (built with clang in build/fuzz); the
-# sanitizer runs leave that to the plain one.
+# sanitizer runs leave that to the plain one. The browser tests (tests/web) load the web
+# build, so the plain run makes it first; sanitizers do not reach into wasm, so theirs skip it.
 FUZZ_SMOKE_SECONDS ?= 3
-test: build web-test-deps
+test: build $(if $(filter 0,$(SANITIZE)),web) web-test-deps
 	@ctest --preset $(PRESET) -j $(JOBS)
 ifeq ($(SANITIZE),0)
 	@JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_SMOKE_SECONDS)
