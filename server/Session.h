@@ -152,9 +152,12 @@ private:
                          boost::beast::bind_front_handler(&Session::OnAccept, this->shared_from_this()));
     }
 
-    // Anything but a WebSocket upgrade on the game's path gets a plain 404 and the door.
+    // Anything but a WebSocket upgrade on the game's path gets a plain 404 and the door. It
+    // stops counting as a connection before the answer goes out: the peer may see the 404
+    // before this session has run its last handler.
     void Reject(unsigned version) {
         namespace http = boost::beast::http;
+        _state->Leave(_id);
         _rejection.emplace(http::status::not_found, version);
         _rejection->set(http::field::server, "zarvek-server");
         _rejection->set(http::field::content_type, "text/plain");
