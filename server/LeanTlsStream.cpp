@@ -46,6 +46,11 @@ LeanTlsStream::ErrorCode LeanTlsStream::WaitError(ErrorCode waited) const {
     if (_expired) {
         return boost::beast::error::timeout;
     }
+    // A wait can have completed just before the session closed the socket; OpenSSL still holds
+    // the descriptor's number, which another connection may already have been given.
+    if (!_socket.is_open()) {
+        return net::error::operation_aborted;
+    }
     return waited;
 }
 
@@ -85,7 +90,7 @@ LeanTlsStream::Outcome LeanTlsStream::Result(int returned, std::size_t bytes) {
 void LeanTlsStream::Teardown(ErrorCode& ec) {
     _deadline.cancel();
     // One attempt at the close alert: the socket is non-blocking, so this never waits.
-    if (SSL_is_init_finished(_ssl.get())) {
+    if (_socket.is_open() && SSL_is_init_finished(_ssl.get())) {
         SSL_shutdown(_ssl.get());
     }
     ERR_clear_error();
