@@ -18,6 +18,12 @@ class GlDriverEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#if defined(__SANITIZE_ADDRESS__)
+        // The leak checker stops every thread at exit to scan their stacks; with one software
+        // rasteriser thread per core it has been seen to crash while doing so. Two threads
+        // keep the driver's work parallel and the check reliable (an explicit setting wins).
+        setenv("LP_NUM_THREADS", "2", 0);
+#endif
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             SDL_GL_LoadLibrary(nullptr);
         }
