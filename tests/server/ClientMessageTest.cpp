@@ -52,6 +52,10 @@ struct SelectionCase {
     std::optional<std::vector<std::array<int, 5>>> Expected;
 };
 
+void PrintTo(const SelectionCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class ClientMessageSelection : public ::testing::TestWithParam<SelectionCase> {};
 
 TEST_P(ClientMessageSelection, ReadsTheChoicesOfAMove) {

@@ -390,6 +390,10 @@ struct RawFlood {
     std::string Frame;   // repeated
 };
 
+void PrintTo(const RawFlood& flood, std::ostream* os) {
+    *os << flood.Name;
+}
+
 class ServerFrameFlood : public ServerRobustnessTest, public ::testing::WithParamInterface<RawFlood> {};
 
 // Masked client frames written by hand: FIN/opcode, then mask bit and a zero length, then the key.
