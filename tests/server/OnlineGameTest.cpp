@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "client/services/NetClient.h"
-#include "tests/platform/net/support/TestCertificates.h"
 #include "tests/server/support/OnlinePlayer.h"
 #include "tests/server/support/ServerProcess.h"
+#include "tests/server/support/TlsServerTest.h"
 
 namespace Zarvek::Testing {
 namespace {
@@ -17,18 +17,9 @@ using Client::Services::NetClient;
 using ::testing::HasSubstr;
 using namespace std::chrono_literals;
 
-class OnlineGameTest : public ::testing::Test {
-public:
-    static void SetUpTestSuite() { Certificates = new TestCertificates(); }
-    static void TearDownTestSuite() {
-        delete Certificates;
-        Certificates = nullptr;
-    }
-
+class OnlineGameTest : public TlsServerTest {
 protected:
-    static inline TestCertificates* Certificates = nullptr;
-
-    ServerProcess Server{{"--cert", Certificates->ServerCertFile(), "--key", Certificates->ServerKeyFile()}};
+    ServerProcess Server{TlsArguments()};
     OnlinePlayer Alice{Platform::TlsTrust{Certificates->CaFile()}};
     OnlinePlayer Bob{Platform::TlsTrust{Certificates->CaFile()}};
 

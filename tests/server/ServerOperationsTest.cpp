@@ -19,9 +19,9 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/platform/net/support/RawWsClient.h"
-#include "tests/platform/net/support/TestCertificates.h"
 #include "tests/server/support/MetricsScrape.h"
 #include "tests/server/support/ServerProcess.h"
+#include "tests/server/support/TlsServerTest.h"
 
 namespace Zarvek::Testing {
 namespace {
@@ -40,17 +40,6 @@ int RunServer(const std::string& arguments, std::string& output) {
         output += chunk;
     }
     return WEXITSTATUS(::pclose(pipe));
-}
-
-json Next(RawWsClient& client, const std::string& type) {
-    const std::optional<std::string> text = client.Read();
-    if (!text) {
-        ADD_FAILURE() << "no \"" << type << "\" arrived: " << client.LastError();
-        return json::object();
-    }
-    json message = json::parse(*text);
-    EXPECT_EQ(message.value("t", ""), type) << *text;
-    return message;
 }
 
 // Two raw clients in one room, the first one X.
@@ -78,24 +67,8 @@ void Move(Pair& pair, bool byX, int r, int c) {
     Next(*pair.O, "state");
 }
 
-class ServerOperationsTest : public ::testing::Test {
-public:
-    static void SetUpTestSuite() { Certificates = new TestCertificates(); }
-    static void TearDownTestSuite() {
-        delete Certificates;
-        Certificates = nullptr;
-    }
-
+class ServerOperationsTest : public TlsServerTest {
 protected:
-    static inline TestCertificates* Certificates = nullptr;
-
-    static std::vector<std::string> TlsArguments(std::vector<std::string> extra = {}) {
-        std::vector<std::string> all = {"--cert", Certificates->ServerCertFile(), "--key",
-                                        Certificates->ServerKeyFile()};
-        all.insert(all.end(), extra.begin(), extra.end());
-        return all;
-    }
-
     static std::map<std::string, double> Scrape(const ServerProcess& server) {
         const std::optional<MetricsScrape::Answer> answer = MetricsScrape::Get(server.MetricsPort());
         if (!answer) {

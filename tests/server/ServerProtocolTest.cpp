@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/platform/net/support/RawWsClient.h"
-#include "tests/platform/net/support/TestCertificates.h"
 #include "tests/server/support/ServerProcess.h"
+#include "tests/server/support/TlsServerTest.h"
 
 namespace Zarvek::Testing {
 namespace {
@@ -21,19 +21,9 @@ using namespace std::chrono_literals;
 // The protocol's extensions against the real server: players who said hello get sides with a
 // resume token, rematch offers, strike choices, what each move struck, and their seat back
 // after a dropped connection. The grace period is one second, so expiry is seen quickly.
-class ServerProtocolTest : public ::testing::Test {
-public:
-    static void SetUpTestSuite() { Certificates = new TestCertificates(); }
-    static void TearDownTestSuite() {
-        delete Certificates;
-        Certificates = nullptr;
-    }
-
+class ServerProtocolTest : public TlsServerTest {
 protected:
-    static inline TestCertificates* Certificates = nullptr;
-
-    ServerProcess Server{
-        {"--cert", Certificates->ServerCertFile(), "--key", Certificates->ServerKeyFile(), "--grace", "1"}};
+    ServerProcess Server{TlsArguments({"--grace", "1"})};
 
     std::unique_ptr<RawWsClient> Connect(bool hello = true) {
         auto client = std::make_unique<RawWsClient>(Certificates->CaFile());
@@ -43,17 +33,6 @@ protected:
             EXPECT_EQ(Next(*client, "hello"), (json{{"t", "hello"}, {"v", 2}, {"min", 1}}));
         }
         return client;
-    }
-
-    static json Next(RawWsClient& client, const std::string& type) {
-        const std::optional<std::string> text = client.Read();
-        if (!text) {
-            ADD_FAILURE() << "no \"" << type << "\" arrived: " << client.LastError();
-            return json::object();
-        }
-        json message = json::parse(*text);
-        EXPECT_EQ(message.value("t", ""), type) << *text;
-        return message;
     }
 
     static void Move(RawWsClient& mover, int r, int c, const std::string& sel = "") {

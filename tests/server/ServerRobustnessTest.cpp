@@ -22,8 +22,8 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/platform/net/support/RawWsClient.h"
-#include "tests/platform/net/support/TestCertificates.h"
 #include "tests/server/support/ServerProcess.h"
+#include "tests/server/support/TlsServerTest.h"
 
 namespace Zarvek::Testing {
 namespace {
@@ -35,39 +35,12 @@ using namespace std::string_literals;
 
 // The server against clients that misbehave: each case runs beside a healthy room that keeps
 // playing, and checks that room lost nothing.
-class ServerRobustnessTest : public ::testing::Test {
-public:
-    static void SetUpTestSuite() { Certificates = new TestCertificates(); }
-    static void TearDownTestSuite() {
-        delete Certificates;
-        Certificates = nullptr;
-    }
-
+class ServerRobustnessTest : public TlsServerTest {
 protected:
-    static inline TestCertificates* Certificates = nullptr;
-
-    static std::vector<std::string> TlsArguments(std::vector<std::string> extra = {}) {
-        std::vector<std::string> all = {"--cert", Certificates->ServerCertFile(), "--key",
-                                        Certificates->ServerKeyFile()};
-        all.insert(all.end(), extra.begin(), extra.end());
-        return all;
-    }
-
     std::unique_ptr<RawWsClient> Connect(const ServerProcess& server) {
         auto client = std::make_unique<RawWsClient>(Certificates->CaFile());
         EXPECT_TRUE(client->Connect(server.Port())) << client->LastError();
         return client;
-    }
-
-    static json Next(RawWsClient& client, const std::string& type) {
-        const std::optional<std::string> text = client.Read();
-        if (!text) {
-            ADD_FAILURE() << "no \"" << type << "\" arrived: " << client.LastError();
-            return json::object();
-        }
-        json message = json::parse(*text);
-        EXPECT_EQ(message.value("t", ""), type) << *text;
-        return message;
     }
 
     // A room of two raw clients, X and O, that plays legal moves on demand.
