@@ -234,7 +234,9 @@ void RoomManager::RemoveRoom(Room& room, std::optional<ConnectionId> quiet, Outc
             continue;
         }
         const Room::Seat& s = room.SeatAt(seat);
-        _tokens.erase(s.Token.LookupKey());
+        if (_tokens.erase(s.Token.LookupKey()) != 0) {
+            out.TokensRetired.push_back(s.Token.LookupKey());
+        }
         if (!s.Connection) {
             continue;
         }
@@ -251,6 +253,7 @@ void RoomManager::RemoveRoom(Room& room, std::optional<ConnectionId> quiet, Outc
         }
     }
     _rooms.erase(code);
+    out.RoomsClosed.push_back(code);
     out.Log.push_back("room " + code + ": removed");
 }
 
@@ -271,17 +274,33 @@ std::string RoomManager::FreshCode() {
     return {};
 }
 
-void RoomManager::Create(ConnectionId from, Clock::time_point now, Outcome& out) {
+bool RoomManager::MayCreate(ConnectionId from, Outcome& out) {
     if (RoomOf(from) != nullptr) {
         Err(from, ErrAlreadyInRoom, out);
+        return false;
+    }
+    if (_rooms.size() >= _limits.MaxRooms) {
+        Err(from, ErrServerFull, out);
+        out.Log.push_back("room refused: the server is full");
+        return false;
+    }
+    return true;
+}
+
+void RoomManager::Create(ConnectionId from, Clock::time_point now, Outcome& out) {
+    if (!MayCreate(from, out)) {
         return;
     }
-    std::string code = _rooms.size() < _limits.MaxRooms ? FreshCode() : std::string();
+    std::string code = FreshCode();
     if (code.empty()) {
         Err(from, ErrServerFull, out);
         out.Log.push_back("room refused: the server is full");
         return;
     }
+    Open(from, std::move(code), now, out);
+}
+
+void RoomManager::Open(ConnectionId from, std::string code, Clock::time_point now, Outcome& out) {
     Member& member = _members[from];
     const std::uint64_t serial = _nextSerial++;
     _rooms.emplace(code, Room(code, from, member.Extended, serial));
@@ -289,6 +308,71 @@ void RoomManager::Create(ConnectionId from, Clock::time_point now, Outcome& out)
     member.RoomCode = code;
     out.Send(from, ServerMessage::Created(code, Core::Player::X));
     out.Log.push_back("room " + code + ": created");
+}
+
+std::optional<std::string> RoomManager::CodeForCreate(ConnectionId from) {
+    if (RoomOf(from) != nullptr || _rooms.size() >= _limits.MaxRooms) {
+        return std::nullopt;
+    }
+    std::string code = FreshCode();
+    if (code.empty()) {
+        return std::nullopt;
+    }
+    return code;
+}
+
+Outcome RoomManager::CreateWithCode(ConnectionId from, const std::string& code, Clock::time_point now) {
+    Outcome out;
+    if (!MayCreate(from, out)) {
+        out.RoomsClosed.push_back(code);
+        return out;
+    }
+    if (code != RoomCodes::Normalize(code) || _rooms.contains(code)) {
+        // The directory handed out a code this node already uses: it must not be opened twice.
+        Err(from, ErrServerFull, out);
+        out.Log.push_back("room refused: its reserved code is in use here");
+        return out;
+    }
+    Open(from, code, now, out);
+    return out;
+}
+
+bool RoomManager::MayLookUp(ConnectionId from, Clock::time_point now) {
+    const auto member = _members.find(from);
+    if (member == _members.end()) {
+        return true;
+    }
+    if (!member->second.RoomCode.empty()) {
+        return false;
+    }
+    return member->second.Address.empty() || _joins.Allows(member->second.Address, now);
+}
+
+bool RoomManager::HoldsCode(std::string_view typedCode) const {
+    return FindRoom(RoomCodes::Normalize(typedCode)) != nullptr;
+}
+
+bool RoomManager::HoldsToken(std::string_view tokenText) const {
+    const std::optional<ResumeToken> token = ResumeToken::FromHex(tokenText);
+    return token && _tokens.contains(token->LookupKey());
+}
+
+std::vector<std::string> RoomManager::Codes() const {
+    std::vector<std::string> codes;
+    codes.reserve(_rooms.size());
+    for (const auto& [code, room] : _rooms) {
+        codes.push_back(code);
+    }
+    return codes;
+}
+
+std::vector<std::string> RoomManager::TokenKeys() const {
+    std::vector<std::string> keys;
+    keys.reserve(_tokens.size());
+    for (const auto& [key, seat] : _tokens) {
+        keys.push_back(key);
+    }
+    return keys;
 }
 
 bool RoomManager::MayJoin(ConnectionId from, Clock::time_point now, Outcome& out) {
@@ -323,7 +407,7 @@ void RoomManager::Join(ConnectionId from, std::string_view typedCode, Clock::tim
     Member& member = _members[from];
     room->second.Join(from, member.Extended);
     member.RoomCode = code;
-    FileTokens(room->second);
+    FileTokens(room->second, out);
     out.Log.push_back("room " + code + ": joined, game 1 started");
     SendStart(room->second, out);
 }
@@ -446,11 +530,13 @@ void RoomManager::Resume(ConnectionId from, std::string_view tokenText, Clock::t
         _members.erase(*seat.Connection);
         out.Drops.push_back(*seat.Connection);
     }
+    out.TokensRetired.push_back(ref->first);
     _tokens.erase(ref);
     seat.Connection = from;
     seat.Extended = true;
     seat.Token = ResumeToken::Fresh();
     _tokens[seat.Token.LookupKey()] = {room->Code(), seatIndex};
+    out.TokensFiled.push_back(seat.Token.LookupKey());
     Member& member = _members[from];
     member.RoomCode = room->Code();
     member.Extended = true;
@@ -483,9 +569,10 @@ void RoomManager::ToSeat(const Room& room, std::size_t seat, std::shared_ptr<con
     }
 }
 
-void RoomManager::FileTokens(const Room& room) {
+void RoomManager::FileTokens(const Room& room, Outcome& out) {
     for (std::size_t seat = 0; seat < 2; ++seat) {
         _tokens[room.SeatAt(seat).Token.LookupKey()] = {room.Code(), seat};
+        out.TokensFiled.push_back(room.SeatAt(seat).Token.LookupKey());
     }
 }
 

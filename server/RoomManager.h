@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "server/ClientMessage.h"
 #include "server/JoinGuard.h"
@@ -62,6 +63,23 @@ public:
     // Frees held seats whose grace has run out and closes rooms that waited too long.
     Outcome Expire(Clock::time_point now = Clock::now());
 
+    // For a node of a cluster, which reserves a code in the shared directory before it opens a
+    // room: a free code when a create from this connection would open a room now, nothing when
+    // it would be refused (Handle then gives the refusal).
+    std::optional<std::string> CodeForCreate(ConnectionId from);
+    // Opens a room under a code reserved elsewhere, with the same checks and answers as a
+    // create; the outcome's RoomsClosed names the code when no room was opened under it.
+    Outcome CreateWithCode(ConnectionId from, const std::string& code, Clock::time_point now = Clock::now());
+    // Whether a join or resume from this connection would be looked up at all (it sits in no
+    // room and its address may join); a node asks before it looks a code up elsewhere.
+    bool MayLookUp(ConnectionId from, Clock::time_point now = Clock::now());
+    // Whether a typed code or a token text names a room or seat held here.
+    bool HoldsCode(std::string_view typedCode) const;
+    bool HoldsToken(std::string_view tokenText) const;
+    // Every room code and token lookup key held, for a node that registers them again.
+    std::vector<std::string> Codes() const;
+    std::vector<std::string> TokenKeys() const;
+
     std::size_t RoomCount() const { return _rooms.size(); }
     // Rooms whose creator still waits for a guest.
     std::size_t WaitingRoomCount() const;
@@ -94,6 +112,9 @@ private:
     RoomManager(Limits limits, std::function<std::uint64_t()> random);
 
     void Create(ConnectionId from, Clock::time_point now, Outcome& out);
+    // The create's checks; false (with the refusal in out) when no room may be opened.
+    bool MayCreate(ConnectionId from, Outcome& out);
+    void Open(ConnectionId from, std::string code, Clock::time_point now, Outcome& out);
     void Join(ConnectionId from, std::string_view typedCode, Clock::time_point now, Outcome& out);
     // Whether joins from this connection's address may be looked up; drops it otherwise.
     bool MayJoin(ConnectionId from, Clock::time_point now, Outcome& out);
@@ -117,7 +138,7 @@ private:
     void SendState(const Room& room, const Room::PlayedMove& move, Outcome& out);
     void SendOffer(const Room& room, Outcome& out);
     void SendOfferEnd(const Room& room, Outcome& out);
-    void FileTokens(const Room& room);
+    void FileTokens(const Room& room, Outcome& out);
     void Err(ConnectionId to, std::string_view text, Outcome& out);
 
     Limits _limits;

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -719,6 +721,81 @@ TEST_F(ExtendedRoomTest, FailedJoinsCountPerAddressAcrossConnections) {
     Rooms.Connect(111, "198.51.100.1");
     Last = Rooms.Receive(111, R"({"t":"join","code":")" + code + R"("})", Now);
     EXPECT_THAT(TypesTo(111), ElementsAre("start")) << "other addresses are not affected";
+}
+
+// The hooks a node of a cluster uses: codes reserved elsewhere, lookups it may start, and the
+// directory changes each outcome reports.
+TEST_F(ExtendedRoomTest, ARoomOpensUnderAReservedCodeWithTheChecksOfACreate) {
+    const std::optional<std::string> drawn = Rooms.CodeForCreate(Alice);
+    ASSERT_TRUE(drawn.has_value());
+    Last = Rooms.CreateWithCode(Alice, "KPRW", Now);
+    ASSERT_THAT(TypesTo(Alice), ElementsAre("created"));
+    EXPECT_EQ(To(Alice).at(0).at("code"), "KPRW");
+    EXPECT_THAT(Last.RoomsClosed, IsEmpty());
+    EXPECT_TRUE(Rooms.HoldsCode(" kprw "));
+    EXPECT_THAT(Rooms.Codes(), ElementsAre("KPRW"));
+
+    EXPECT_EQ(Rooms.CodeForCreate(Alice), std::nullopt) << "already in a room";
+    Last = Rooms.CreateWithCode(Alice, "ABCD", Now);
+    EXPECT_EQ(ErrTo(Alice), "Вы уже в комнате");
+    EXPECT_THAT(Last.RoomsClosed, ElementsAre("ABCD")) << "the unused reservation is given back";
+
+    Last = Rooms.CreateWithCode(Bob, "KPRW", Now);
+    EXPECT_EQ(ErrTo(Bob), "Сервер переполнен, попробуйте позже")
+        << "a code in use here is never opened twice";
+    EXPECT_THAT(Last.RoomsClosed, IsEmpty()) << "and its directory entry belongs to the open room";
+
+    Rooms.CreateWithCode(Bob, "BCDE", Now);
+    Rooms.CreateWithCode(Carol, "CDEF", Now);
+    EXPECT_EQ(Rooms.CodeForCreate(Dave), std::nullopt) << "at the room cap";
+    Last = Rooms.CreateWithCode(Dave, "DEFG", Now);
+    EXPECT_EQ(ErrTo(Dave), "Сервер переполнен, попробуйте позже");
+    EXPECT_THAT(Last.RoomsClosed, ElementsAre("DEFG"));
+
+    Last = Rooms.Receive(Dave, R"({"t":"join","code":"KPRW"})", Now);
+    EXPECT_THAT(TypesTo(Dave), ElementsAre("start")) << "a reserved room is joined like any other";
+}
+
+TEST_F(ExtendedRoomTest, OutcomesNameTheTokensAndRoomsTheDirectoryMustFollow) {
+    const auto [aliceToken, bobToken] = StartExtended();
+    EXPECT_EQ(Last.TokensFiled.size(), 2u);
+    EXPECT_TRUE(Rooms.HoldsToken(aliceToken));
+    EXPECT_FALSE(Rooms.HoldsToken("00000000000000000000000000000000"));
+    EXPECT_FALSE(Rooms.HoldsToken("not a token"));
+    std::vector<std::string> keys = Rooms.TokenKeys();
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::string> filed = Last.TokensFiled;
+    std::sort(filed.begin(), filed.end());
+    EXPECT_EQ(keys, filed);
+
+    Drop(Alice);
+    Resume(Carol, aliceToken);
+    ASSERT_EQ(Last.TokensRetired.size(), 1u);
+    ASSERT_EQ(Last.TokensFiled.size(), 1u);
+    EXPECT_NE(Last.TokensRetired[0], Last.TokensFiled[0]);
+    EXPECT_FALSE(Rooms.HoldsToken(aliceToken)) << "the rotated token";
+    EXPECT_THAT(Last.RoomsClosed, IsEmpty());
+
+    const std::string code = Rooms.RoomOf(Bob)->Code();
+    Send(Bob, R"({"t":"leave"})");
+    EXPECT_THAT(Last.RoomsClosed, ElementsAre(code));
+    EXPECT_EQ(Last.TokensRetired.size(), 2u);
+    EXPECT_THAT(Rooms.TokenKeys(), IsEmpty());
+    EXPECT_THAT(Rooms.Codes(), IsEmpty());
+}
+
+TEST_F(ExtendedRoomTest, OnlyAConnectionThatCouldJoinIsLookedUpElsewhere) {
+    Rooms.Connect(Alice, "203.0.113.7");
+    EXPECT_TRUE(Rooms.MayLookUp(Alice, Now));
+    Create(Alice);
+    EXPECT_FALSE(Rooms.MayLookUp(Alice, Now)) << "sits in a room";
+    for (ConnectionId guesser = 100; guesser < 110; ++guesser) {
+        Rooms.Connect(guesser, "198.51.100.1");
+        Rooms.Receive(guesser, R"({"t":"join","code":"ZZZZ"})", Now);
+    }
+    Rooms.Connect(110, "198.51.100.1");
+    EXPECT_FALSE(Rooms.MayLookUp(110, Now)) << "its address is locked out";
+    EXPECT_TRUE(Rooms.MayLookUp(Bob, Now));
 }
 
 struct GuardStep {
