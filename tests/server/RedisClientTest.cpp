@@ -1,4 +1,5 @@
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -113,18 +114,16 @@ TEST_F(RedisClientTest, WithoutRedisCommandsFailAtOnceButNeverInsideTheCall) {
     ASSERT_TRUE(WaitUntil([&] { return client->CurrentState() == State::Down; }));
 
     bool returned = false;
-    bool ranInside = true;
-    std::string text;
+    std::promise<std::string> answer;
     OnIoThread([&] {
         client->Command({"PING"}, [&](const RedisReply& reply) {
-            ranInside = !returned;
-            text = reply.Text;
+            answer.set_value(returned ? reply.Text : "ran inside Command");
         });
         returned = true;
     });
-    ASSERT_TRUE(WaitUntil([&] { return !text.empty(); }));
-    EXPECT_FALSE(ranInside);
-    EXPECT_EQ(text, "not connected");
+    std::future<std::string> text = answer.get_future();
+    ASSERT_EQ(text.wait_for(Patience), std::future_status::ready);
+    EXPECT_EQ(text.get(), "not connected");
 
     // It keeps trying with backoff and reports the change to Down once, not every attempt.
     std::this_thread::sleep_for(std::chrono::milliseconds(800));

@@ -1,3 +1,5 @@
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "server/redis/RedisUrl.h"
@@ -15,6 +17,10 @@ struct ValidCase {
     int Database;
     const char* Redacted;
 };
+
+void PrintTo(const ValidCase& c, std::ostream* os) {
+    *os << c.Text;
+}
 
 class RedisUrlValid : public testing::TestWithParam<ValidCase> {};
 
@@ -56,6 +62,10 @@ struct InvalidCase {
     const char* Name;
     const char* Text;
 };
+
+void PrintTo(const InvalidCase& c, std::ostream* os) {
+    *os << '"' << c.Text << '"';
+}
 
 class RedisUrlInvalid : public testing::TestWithParam<InvalidCase> {};
 
