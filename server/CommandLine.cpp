@@ -1,11 +1,16 @@
 #include "server/CommandLine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/program_options.hpp>
+#include <openssl/rand.h>
+
+#include "server/cluster/RelayEnvelope.h"
 
 namespace Zarvek::Server {
 
@@ -51,6 +56,13 @@ po::options_description Describe(ServerOptions& o) {
             "0 picks a free port (see the \"metrics on\" line); none by default")
         ("metrics-address", po::value(&o.MetricsAddress)->default_value(o.MetricsAddress),
             "loopback address of the metrics endpoint")
+        ("redis", po::value<std::string>(),
+            "join a cluster of nodes on this Redis, redis://[[user]:password@]host[:port][/db]; "
+            "the password may come from the environment variable ZARVEK_REDIS_PASSWORD instead; "
+            "none by default: the server runs alone")
+        ("node-name", po::value(&o.NodeName),
+            "this node's name in the cluster (letters, digits, '.', '_', '-'; at most 64); "
+            "random by default")
         ("threads", po::value(&o.Threads)->default_value(o.Threads),
             "network threads (TLS and framing run in parallel; the room logic is serialised)")
         ("max-connections", po::value(&o.MaxConnections)->default_value(o.MaxConnections),
@@ -94,6 +106,21 @@ po::options_description Describe(ServerOptions& o) {
     return all;
 }
 
+// 64 random bits in hex: two nodes started without names never share one.
+std::string RandomNodeName() {
+    unsigned char bytes[8];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+        throw std::runtime_error("the random generator failed");
+    }
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string name;
+    for (const unsigned char b : bytes) {
+        name.push_back(Digits[b >> 4]);
+        name.push_back(Digits[b & 15]);
+    }
+    return name;
+}
+
 bool IsLoopback(const std::string& address) {
     boost::system::error_code ec;
     const auto parsed = boost::asio::ip::make_address(address, ec);
@@ -122,6 +149,12 @@ std::string Validate(const ServerOptions& o) {
     }
     if (o.MetricsPort && *o.MetricsPort != 0 && *o.MetricsPort == o.Port && o.Port != 0) {
         return "--metrics-port must differ from --port";
+    }
+    if (!o.NodeName.empty() && !RelayEnvelope::IsNodeName(o.NodeName)) {
+        return "--node-name: letters, digits, '.', '_' and '-' only, at most 64";
+    }
+    if (!o.NodeName.empty() && !o.Redis) {
+        return "--node-name names a node of a cluster: it needs --redis";
     }
     if (o.Threads < 1 || o.Threads > 256) {
         return "--threads: between 1 and 256";
@@ -180,6 +213,21 @@ CommandLine::Result CommandLine::Parse(int argc, const char* const* argv) {
     }
     if (values.count("metrics-port") != 0) {
         options.MetricsPort = values["metrics-port"].as<std::uint16_t>();
+    }
+    if (values.count("redis") != 0) {
+        // The address is never echoed: it may hold the password.
+        options.Redis = RedisUrl::Parse(values["redis"].as<std::string>());
+        if (!options.Redis) {
+            return {std::nullopt,
+                    "zarvek-server: --redis: not a redis://[[user]:password@]host[:port][/db] address\n", 2};
+        }
+        const char* password = std::getenv("ZARVEK_REDIS_PASSWORD");
+        if (options.Redis->Password.empty() && password != nullptr) {
+            options.Redis->Password = password;
+        }
+        if (options.NodeName.empty()) {
+            options.NodeName = RandomNodeName();
+        }
     }
     if (options.Plain && values.count("address") == 0) {
         options.Address = "127.0.0.1";

@@ -88,6 +88,20 @@ std::string_view Metrics::Name(Handshake stage) {
     return "other";
 }
 
+std::string_view Metrics::Name(Lookup result) {
+    switch (result) {
+    case Lookup::Here:
+        return "here";
+    case Lookup::Elsewhere:
+        return "elsewhere";
+    case Lookup::Nowhere:
+        return "nowhere";
+    case Lookup::Unavailable:
+        return "unavailable";
+    }
+    return "other";
+}
+
 std::string Metrics::Render(const Snapshot& s) const {
     std::string out;
     out.reserve(2048);
@@ -123,6 +137,25 @@ std::string Metrics::Render(const Snapshot& s) const {
     Value(out, "zarvek_redis_configured", {}, s.RedisConfigured ? 1 : 0);
     Header(out, "zarvek_redis_connected", "gauge", "1 while the link to Redis is up.");
     Value(out, "zarvek_redis_connected", {}, s.RedisConnected ? 1 : 0);
+    Header(out, "zarvek_redis_up", "gauge",
+           "1 while this node's links to Redis are up (as zarvek_redis_connected).");
+    Value(out, "zarvek_redis_up", {}, s.RedisConnected ? 1 : 0);
+    Header(out, "zarvek_redis_reconnects_total", "counter", "Connections to Redis made after the first.");
+    Value(out, "zarvek_redis_reconnects_total", {}, static_cast<double>(s.RedisReconnects));
+    Header(
+        out, "zarvek_relayed_connections", "gauge",
+        "Players relayed between nodes: out, from here to their room's node; in, from another node to here.");
+    Value(out, "zarvek_relayed_connections", Label("direction", "out"), static_cast<double>(s.RelayedOut));
+    Value(out, "zarvek_relayed_connections", Label("direction", "in"), static_cast<double>(s.RelayedIn));
+    Header(out, "zarvek_cluster_lookups_total", "counter",
+           "Joins and resumes looked up in the cluster's directory, by where the room was.");
+    for (std::size_t i = 0; i < LookupKinds; ++i) {
+        Value(out, "zarvek_cluster_lookups_total", Label("result", Name(static_cast<Lookup>(i))),
+              static_cast<double>(_lookups[i].load(Relaxed)));
+    }
+    Header(out, "zarvek_relay_rejected_total", "counter",
+           "Relay envelopes from Redis that were refused as malformed.");
+    Value(out, "zarvek_relay_rejected_total", {}, static_cast<double>(_relayRejected.load(Relaxed)));
     return out;
 }
 

@@ -30,6 +30,9 @@ public:
     // Where a new connection failed before it could play.
     enum class Handshake : std::size_t { Tls, Upgrade, WrongPath, WebSocket };
 
+    // Where the cluster's directory said a looked-up room or token was.
+    enum class Lookup : std::size_t { Here, Elsewhere, Nowhere, Unavailable };
+
     // What the scrape reads from the running server.
     struct Snapshot {
         std::size_t Connections = 0;
@@ -37,12 +40,19 @@ public:
         std::size_t RoomsRunning = 0;
         bool RedisConfigured = false;
         bool RedisConnected = false;
+        std::uint64_t RedisReconnects = 0;
+        // Connections relayed from here to their room's node, and relayed here from others.
+        std::size_t RelayedOut = 0;
+        std::size_t RelayedIn = 0;
     };
 
     void CountDrop(Drop reason) { _drops[static_cast<std::size_t>(reason)].fetch_add(1, Relaxed); }
     void CountHandshakeFailure(Handshake stage) {
         _handshakes[static_cast<std::size_t>(stage)].fetch_add(1, Relaxed);
     }
+    void CountLookup(Lookup result) { _lookups[static_cast<std::size_t>(result)].fetch_add(1, Relaxed); }
+    // A relay envelope from Redis that was malformed, or claimed to come from this node.
+    void CountRelayRejected() { _relayRejected.fetch_add(1, Relaxed); }
     void CountMoves(std::uint64_t applied) { _moves.fetch_add(applied, Relaxed); }
     // reason: a short label for the "err" answer the server sent instead of acting.
     void CountRefusal(std::string_view reason);
@@ -60,12 +70,16 @@ private:
     static constexpr auto Relaxed = std::memory_order_relaxed;
     static constexpr std::size_t DropKinds = 6;
     static constexpr std::size_t HandshakeKinds = 4;
+    static constexpr std::size_t LookupKinds = 4;
 
     static std::string_view Name(Drop reason);
     static std::string_view Name(Handshake stage);
+    static std::string_view Name(Lookup result);
 
     std::array<std::atomic<std::uint64_t>, DropKinds> _drops{};
     std::array<std::atomic<std::uint64_t>, HandshakeKinds> _handshakes{};
+    std::array<std::atomic<std::uint64_t>, LookupKinds> _lookups{};
+    std::atomic<std::uint64_t> _relayRejected{0};
     std::atomic<std::uint64_t> _moves{0};
 
     mutable std::mutex _mutex;

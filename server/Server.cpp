@@ -95,6 +95,10 @@ Server::Server(const ServerOptions& options, ServerLog& log)
     FitFileLimit(options, log);
     _state = std::make_shared<SharedState>(options.Rooms, options.MaxConnections,
                                            options.MaxConnectionsPerAddress, log);
+    if (options.Redis) {
+        _cluster = ClusterNode::Create(_pool.First(), *options.Redis, options.NodeName, log);
+        _state->JoinCluster(_cluster);
+    }
     const net::ip::tcp::endpoint endpoint(net::ip::make_address(options.Address), options.Port);
     try {
         _listener = std::make_shared<Listener>(_pool, endpoint, _state, SettingsOf(options), std::move(tls));
@@ -128,6 +132,9 @@ void Server::Run() {
     _listener->Run();
     if (_metrics) {
         _metrics->Run();
+    }
+    if (_cluster) {
+        _cluster->Start(_state);
     }
     Tick();
     _pool.Run();
@@ -200,13 +207,19 @@ void Server::BeginStop() {
         _metrics->Stop();
     }
     _state->Stop();
+    if (_cluster) {
+        // Once the players are told, the node's rooms leave the directory.
+        _clusterLeft = false;
+        _cluster->Stop([this] { _clusterLeft = true; });
+    }
     _log.Line("stopping: " + std::to_string(_state->SessionCount()) + " connections to close");
     _stopDeadline = std::chrono::steady_clock::now() + _options.ShutdownTimeout;
     WaitForConnections();
 }
 
 void Server::WaitForConnections() {
-    if (_state->SessionCount() == 0 || std::chrono::steady_clock::now() >= _stopDeadline) {
+    const bool closed = _state->SessionCount() == 0 && _clusterLeft;
+    if (closed || std::chrono::steady_clock::now() >= _stopDeadline) {
         _pool.Stop();
         return;
     }

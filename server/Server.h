@@ -16,6 +16,7 @@
 #include "server/ServerLog.h"
 #include "server/ServerOptions.h"
 #include "server/SharedState.h"
+#include "server/cluster/ClusterNode.h"
 
 namespace Zarvek::Server {
 
@@ -23,8 +24,9 @@ namespace Zarvek::Server {
 // certificate and key files, the shared state, the listener, the room logic's tick and the
 // metrics endpoint. main builds one, prints the bound ports and calls Run, which returns after
 // SIGINT or SIGTERM once every connection has been told and closed, or the shutdown timeout
-// has passed. SIGHUP reads the certificate and key files again: new handshakes use them, games
-// already running are not touched, and files that cannot be used leave the old ones in place.
+// has passed. With --redis it is one node of a cluster (see ClusterNode). SIGHUP reads the certificate and
+// key files again: new handshakes use them, games already running are not touched, and files that cannot be
+// used leave the old ones in place.
 class Server {
 public:
     // Throws std::runtime_error (with a message fit for the operator) when the certificate,
@@ -53,6 +55,9 @@ private:
     std::shared_ptr<SharedState> _state;
     std::shared_ptr<Listener> _listener;
     std::shared_ptr<MetricsEndpoint> _metrics;
+    // With --redis: this node's part in the cluster, and whether it has left it on stopping.
+    std::shared_ptr<ClusterNode> _cluster;
+    bool _clusterLeft = true;
     boost::asio::signal_set _signals;
     boost::asio::signal_set _reload;
     boost::asio::steady_timer _trim;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "server/RoomManager.h"
+#include "server/redis/RedisUrl.h"
 
 namespace Zarvek::Server {
 
@@ -23,6 +24,10 @@ struct ServerOptions {
     // The operators' metrics endpoint (plain HTTP, loopback only); none without a port.
     std::optional<std::uint16_t> MetricsPort;
     std::string MetricsAddress = "127.0.0.1";
+    // The cluster's Redis (--redis); a lone server without it.
+    std::optional<RedisUrl> Redis;
+    // This node's name in the cluster; made at random at start-up when not given.
+    std::string NodeName;
 
     std::size_t MaxConnections = 20000;
     std::size_t MaxConnectionsPerAddress = 64;

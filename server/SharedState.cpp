@@ -1,8 +1,12 @@
 #include "server/SharedState.h"
 
+#include <algorithm>
+
 #include <boost/asio/ip/address.hpp>
 
+#include "server/RoomCodes.h"
 #include "server/ServerMessage.h"
+#include "server/cluster/RemotePeer.h"
 
 namespace Zarvek::Server {
 
@@ -12,6 +16,30 @@ namespace {
 constexpr auto RefusalLogInterval = std::chrono::seconds(10);
 
 constexpr std::string_view ShutdownText = "Сервер перезапускается";
+// Said when a create or a join needs the cluster's directory and Redis cannot be reached.
+constexpr std::string_view UnavailableText = "Сервер комнат временно недоступен, попробуйте ещё раз";
+// Codes drawn for one create before it gives up on clashes with other nodes' rooms.
+constexpr int MaxCreateAttempts = 32;
+
+// Only a well-formed code is worth asking the directory about.
+bool IsCode(std::string_view code) {
+    return code.size() == RoomCodes::Length &&
+           code.find_first_not_of(RoomCodes::Alphabet) == std::string_view::npos;
+}
+
+Metrics::Lookup LookupOf(ClusterNode::Found found) {
+    switch (found) {
+    case ClusterNode::Found::Here:
+        return Metrics::Lookup::Here;
+    case ClusterNode::Found::Elsewhere:
+        return Metrics::Lookup::Elsewhere;
+    case ClusterNode::Found::Nowhere:
+        return Metrics::Lookup::Nowhere;
+    case ClusterNode::Found::Unavailable:
+        break;
+    }
+    return Metrics::Lookup::Unavailable;
+}
 
 } // namespace
 
@@ -42,7 +70,7 @@ std::optional<ConnectionId> SharedState::Admit(const std::string& address) {
     if (_stopping) {
         return std::nullopt;
     }
-    if (_peers.size() >= _maxConnections) {
+    if (_peers.size() - _remote.size() >= _maxConnections) {
         ++_refused[static_cast<std::size_t>(Refusal::ServerFull)];
         return std::nullopt;
     }
@@ -53,7 +81,7 @@ std::optional<ConnectionId> SharedState::Admit(const std::string& address) {
     }
     ++fromAddress;
     const ConnectionId id = _nextId++;
-    _peers.emplace(id, Connection{std::weak_ptr<Peer>(), address});
+    _peers[id].Address = address;
     _rooms.Connect(id, address);
     return id;
 }
@@ -76,11 +104,17 @@ void SharedState::Receive(ConnectionId from, std::string_view text) {
     Outcome outcome;
     {
         std::lock_guard lock(_mutex);
-        if (!_peers.contains(from) || _stopping) {
+        const auto it = _peers.find(from);
+        if (it == _peers.end() || _stopping) {
             return;
         }
-        outcome = _rooms.Handle(from, message);
+        if (_cluster) {
+            Route(from, it->second, text, message, outcome);
+        } else {
+            outcome = _rooms.Handle(from, message);
+        }
         Carry(outcome, touched);
+        Settle(outcome, std::nullopt);
     }
     WriteLog(outcome);
 }
@@ -94,6 +128,13 @@ void SharedState::Leave(ConnectionId who) {
         if (it == _peers.end()) {
             return;
         }
+        const Connection& leaving = it->second;
+        if (leaving.Way == Path::Relayed || leaving.Way == Path::Opening || leaving.Way == Path::Draining) {
+            RelayEnvelope close;
+            close.Type = RelayEnvelope::Kind::Close;
+            close.Connection = who;
+            _cluster->Publish(leaving.Node, std::move(close));
+        }
         const auto address = _perAddress.find(it->second.Address);
         if (address != _perAddress.end() && --address->second == 0) {
             _perAddress.erase(address);
@@ -104,6 +145,7 @@ void SharedState::Leave(ConnectionId who) {
         }
         outcome = _rooms.Disconnect(who);
         Carry(outcome, touched);
+        Settle(outcome, std::nullopt);
     }
     WriteLog(outcome);
 }
@@ -111,7 +153,18 @@ void SharedState::Leave(ConnectionId who) {
 Metrics::Snapshot SharedState::Snapshot() const {
     std::lock_guard lock(_mutex);
     Metrics::Snapshot snapshot;
-    snapshot.Connections = _peers.size();
+    snapshot.Connections = _peers.size() - _remote.size();
+    if (_cluster) {
+        snapshot.RedisConfigured = true;
+        snapshot.RedisConnected = _cluster->Connected();
+        snapshot.RedisReconnects = _cluster->Reconnects();
+        snapshot.RelayedIn = _remote.size();
+        for (const auto& [id, connection] : _peers) {
+            const Path way = connection.Way;
+            snapshot.RelayedOut +=
+                way == Path::Relayed || way == Path::Opening || way == Path::Draining ? 1 : 0;
+        }
+    }
     snapshot.RoomsWaiting = _rooms.WaitingRoomCount();
     snapshot.RoomsRunning = _rooms.RoomCount() - snapshot.RoomsWaiting;
     return snapshot;
@@ -128,6 +181,7 @@ void SharedState::Tick() {
         }
         outcome = _rooms.Expire(now);
         Carry(outcome, touched);
+        Settle(outcome, std::nullopt);
     }
     WriteLog(outcome);
     LogRefusals(now);
@@ -168,10 +222,13 @@ void SharedState::Stop() {
 
 std::size_t SharedState::ConnectionCount() const {
     std::lock_guard lock(_mutex);
-    return _peers.size();
+    return _peers.size() - _remote.size();
 }
 
 void SharedState::Carry(Outcome& outcome, std::vector<std::shared_ptr<Peer>>& touched) {
+    if (_cluster) {
+        _cluster->Follow(outcome.RoomsClosed, outcome.TokensFiled, outcome.TokensRetired);
+    }
     const auto peerOf = [this](ConnectionId id) -> std::shared_ptr<Peer> {
         const auto it = _peers.find(id);
         return it == _peers.end() ? nullptr : it->second.Session.lock();
@@ -201,6 +258,481 @@ void SharedState::WriteLog(const Outcome& outcome) {
     for (std::size_t i = 0; i < outcome.Drops.size(); ++i) {
         _metrics.CountDrop(Metrics::Drop::RoomLogic);
     }
+}
+
+// Section: routing on a node of a cluster.
+
+void SharedState::Route(ConnectionId from, Connection& connection, std::string_view text,
+                        const std::optional<ClientMessage>& message, Outcome& out) {
+    switch (connection.Way) {
+    case Path::Relayed:
+        if (message && message->Type == ClientMessage::Kind::Hello) {
+            // The home node answers; this node keeps the version for when it has the player back.
+            connection.Hello = message->Version;
+            _rooms.Handle(from, message);
+        }
+        Relay(from, connection, std::string(text));
+        return;
+    case Path::Waiting:
+    case Path::Opening:
+    case Path::Draining:
+        connection.Held.emplace_back(text);
+        return;
+    case Path::Virtual:
+        return;
+    case Path::Local:
+        break;
+    }
+    const auto now = RoomManager::Clock::now();
+    if (message) {
+        switch (message->Type) {
+        case ClientMessage::Kind::Hello:
+            connection.Hello = message->Version;
+            break;
+        case ClientMessage::Kind::Create:
+            if (std::optional<std::string> code = _rooms.CodeForCreate(from)) {
+                connection.Way = Path::Waiting;
+                connection.CreateAttempts = 1;
+                connection.Asking = std::string(text);
+                _cluster->Reserve(from, std::move(*code));
+                return;
+            }
+            break;
+        case ClientMessage::Kind::Join: {
+            const std::string code = RoomCodes::Normalize(message->Code);
+            if (IsCode(code) && !_rooms.HoldsCode(code) && _rooms.MayLookUp(from, now)) {
+                connection.Way = Path::Waiting;
+                connection.Asking = std::string(text);
+                _cluster->LookUpRoom(from, code);
+                return;
+            }
+            break;
+        }
+        case ClientMessage::Kind::Resume: {
+            const std::optional<ResumeToken> token = ResumeToken::FromHex(message->Token);
+            if (token && !_rooms.HoldsToken(message->Token) && _rooms.MayLookUp(from, now)) {
+                connection.Way = Path::Waiting;
+                connection.Asking = std::string(text);
+                _cluster->LookUpToken(from, token->LookupKey());
+                return;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    out.Append(_rooms.Handle(from, message, now));
+}
+
+void SharedState::Replay(ConnectionId from, Connection& connection, Outcome& out) {
+    while (!connection.Held.empty() && (connection.Way == Path::Local || connection.Way == Path::Relayed)) {
+        std::string text = std::move(connection.Held.front());
+        connection.Held.pop_front();
+        Route(from, connection, text, ClientMessage::Read(text), out);
+    }
+}
+
+void SharedState::Relay(ConnectionId from, Connection& connection, std::string text) {
+    RelayEnvelope envelope;
+    envelope.Type = RelayEnvelope::Kind::Text;
+    envelope.Connection = from;
+    envelope.Seq = ++connection.Sent;
+    envelope.Text = std::move(text);
+    _cluster->Publish(connection.Node, std::move(envelope));
+}
+
+void SharedState::TakeBack(ConnectionId id, Connection& connection, Outcome& out) {
+    connection.Way = Path::Local;
+    connection.Node.clear();
+    connection.Sent = 0;
+    while (!connection.Bounced.empty()) {
+        connection.Held.push_front(std::move(connection.Bounced.back()));
+        connection.Bounced.pop_back();
+    }
+    Replay(id, connection, out);
+}
+
+void SharedState::Unavailable(ConnectionId to, Outcome& out) {
+    out.Send(to, ServerMessage::Err(UnavailableText));
+    out.Refusals.push_back("cluster_unavailable");
+}
+
+void SharedState::Reserved(ConnectionId id, const std::string& code, ClusterNode::Reservation result) {
+    std::vector<std::shared_ptr<Peer>> touched;
+    Outcome outcome;
+    {
+        std::lock_guard lock(_mutex);
+        const auto it = _peers.find(id);
+        if (it == _peers.end() || it->second.Way != Path::Waiting || _stopping) {
+            if (result == ClusterNode::Reservation::Reserved) {
+                _cluster->Follow({code}, {}, {});
+            }
+            return;
+        }
+        Connection& connection = it->second;
+        switch (result) {
+        case ClusterNode::Reservation::Reserved:
+            outcome = _rooms.CreateWithCode(id, code);
+            break;
+        case ClusterNode::Reservation::Taken:
+            if (connection.CreateAttempts++ < MaxCreateAttempts) {
+                if (std::optional<std::string> next = _rooms.CodeForCreate(id)) {
+                    _cluster->Reserve(id, std::move(*next));
+                    return;
+                }
+                outcome = _rooms.Handle(id, ClientMessage::Read(connection.Asking));
+            } else {
+                Unavailable(id, outcome);
+                outcome.Log.push_back("room refused: no free code after " +
+                                      std::to_string(MaxCreateAttempts) + " draws");
+            }
+            break;
+        case ClusterNode::Reservation::Unavailable:
+            Unavailable(id, outcome);
+            break;
+        }
+        connection.Way = Path::Local;
+        connection.Asking.clear();
+        Replay(id, connection, outcome);
+        Carry(outcome, touched);
+        Settle(outcome, std::nullopt);
+    }
+    WriteLog(outcome);
+}
+
+void SharedState::LookedUp(ConnectionId id, ClusterNode::Found found, const std::string& node) {
+    _metrics.CountLookup(LookupOf(found));
+    std::vector<std::shared_ptr<Peer>> touched;
+    Outcome outcome;
+    {
+        std::lock_guard lock(_mutex);
+        const auto it = _peers.find(id);
+        if (it == _peers.end() || it->second.Way != Path::Waiting || _stopping) {
+            return;
+        }
+        Connection& connection = it->second;
+        if (found == ClusterNode::Found::Elsewhere) {
+            connection.Way = Path::Opening;
+            connection.Node = node;
+            connection.Sent = 1;
+            RelayEnvelope open;
+            open.Type = RelayEnvelope::Kind::Open;
+            open.Connection = id;
+            open.Address = connection.Address.size() <= RelayEnvelope::MaxAddress ? connection.Address : "";
+            open.Hello = std::max(connection.Hello, 0);
+            open.Text = connection.Asking;
+            _cluster->Open(node, std::move(open));
+            return;
+        }
+        connection.Way = Path::Local;
+        if (found == ClusterNode::Found::Unavailable) {
+            Unavailable(id, outcome);
+        } else {
+            outcome = _rooms.Handle(id, ClientMessage::Read(connection.Asking));
+        }
+        connection.Asking.clear();
+        Replay(id, connection, outcome);
+        Carry(outcome, touched);
+        Settle(outcome, std::nullopt);
+    }
+    WriteLog(outcome);
+}
+
+void SharedState::Opened(ConnectionId id, const std::string& node, ClusterNode::Found found) {
+    std::vector<std::shared_ptr<Peer>> touched;
+    Outcome outcome;
+    {
+        std::lock_guard lock(_mutex);
+        const auto it = _peers.find(id);
+        if (it == _peers.end() || it->second.Way != Path::Opening || it->second.Node != node) {
+            return;
+        }
+        Connection& connection = it->second;
+        if (found == ClusterNode::Found::Elsewhere) {
+            connection.Way = Path::Relayed;
+        } else {
+            // The home node did not hear it: gone since the directory named it.
+            connection.Way = Path::Local;
+            connection.Node.clear();
+            if (found == ClusterNode::Found::Unavailable) {
+                Unavailable(id, outcome);
+            } else {
+                outcome = _rooms.Handle(id, ClientMessage::Read(connection.Asking));
+            }
+        }
+        connection.Asking.clear();
+        Replay(id, connection, outcome);
+        Carry(outcome, touched);
+        Settle(outcome, std::nullopt);
+    }
+    WriteLog(outcome);
+}
+
+SharedState::Connection* SharedState::RelayedTo(ConnectionId id, const std::string& node) {
+    const auto it = _peers.find(id);
+    if (it == _peers.end()) {
+        return nullptr;
+    }
+    Connection& connection = it->second;
+    const bool relayed = connection.Way == Path::Relayed || connection.Way == Path::Opening ||
+                         connection.Way == Path::Draining;
+    return relayed && connection.Node == node ? &connection : nullptr;
+}
+
+void SharedState::FromNode(RelayEnvelope envelope) {
+    std::vector<std::shared_ptr<Peer>> touched;
+    Outcome outcome;
+    std::optional<ConnectionId> sender;
+    {
+        std::lock_guard lock(_mutex);
+        const std::pair<std::string, std::uint64_t> key{envelope.From, envelope.Connection};
+        const auto bounce = [&] {
+            RelayEnvelope back;
+            back.Type = RelayEnvelope::Kind::Bounce;
+            back.Connection = envelope.Connection;
+            back.Seq = envelope.Seq;
+            back.Text = std::move(envelope.Text);
+            _cluster->Publish(envelope.From, std::move(back));
+        };
+        switch (envelope.Type) {
+        case RelayEnvelope::Kind::Open: {
+            if (_remote.contains(key)) {
+                return;
+            }
+            if (_stopping) {
+                RelayEnvelope release;
+                release.Type = RelayEnvelope::Kind::Release;
+                release.Connection = envelope.Connection;
+                _cluster->Publish(envelope.From, std::move(release));
+                envelope.Seq = 1;
+                bounce();
+                return;
+            }
+            const ConnectionId id = _nextId++;
+            auto peer = std::make_shared<RemotePeer>(_cluster, envelope.From, envelope.Connection);
+            Connection connection;
+            connection.Session = peer;
+            connection.Address = envelope.Address;
+            connection.Way = Path::Virtual;
+            connection.Node = envelope.From;
+            connection.Remote = envelope.Connection;
+            connection.Virtual = peer;
+            _peers.emplace(id, std::move(connection));
+            _remote.emplace(key, id);
+            _rooms.Connect(id, envelope.Address);
+            if (envelope.Hello > 0) {
+                // The guest's node answered this hello already; only its effect counts here.
+                _rooms.Receive(id, R"({"t":"hello","v":)" + std::to_string(envelope.Hello) + "}");
+            }
+            peer->Handled = 1;
+            outcome = _rooms.Receive(id, envelope.Text);
+            sender = id;
+            break;
+        }
+        case RelayEnvelope::Kind::Text: {
+            const auto found = _remote.find(key);
+            if (found == _remote.end() || _stopping) {
+                bounce();
+                return;
+            }
+            const ConnectionId id = found->second;
+            _peers.at(id).Virtual->Handled = envelope.Seq;
+            outcome = _rooms.Receive(id, envelope.Text);
+            sender = id;
+            break;
+        }
+        case RelayEnvelope::Kind::Close: {
+            const auto found = _remote.find(key);
+            if (found == _remote.end()) {
+                return;
+            }
+            EndVirtual(found->second, outcome);
+            break;
+        }
+        case RelayEnvelope::Kind::Send:
+        case RelayEnvelope::Kind::Drop: {
+            Connection* connection = RelayedTo(envelope.Connection, envelope.From);
+            std::shared_ptr<Peer> peer = connection != nullptr ? connection->Session.lock() : nullptr;
+            if (!peer) {
+                return;
+            }
+            if (envelope.Type == RelayEnvelope::Kind::Send) {
+                peer->Deliver(std::make_shared<const std::string>(std::move(envelope.Text)));
+            } else {
+                peer->Drop();
+            }
+            touched.push_back(std::move(peer));
+            return;
+        }
+        case RelayEnvelope::Kind::Release: {
+            Connection* connection = RelayedTo(envelope.Connection, envelope.From);
+            if (connection == nullptr || connection->Way == Path::Draining) {
+                return;
+            }
+            if (envelope.Seq >= connection->Sent) {
+                TakeBack(envelope.Connection, *connection, outcome);
+            } else {
+                connection->Way = Path::Draining;
+            }
+            break;
+        }
+        case RelayEnvelope::Kind::Bounce: {
+            Connection* connection = RelayedTo(envelope.Connection, envelope.From);
+            if (connection == nullptr || connection->Way != Path::Draining) {
+                return;
+            }
+            connection->Bounced.push_back(std::move(envelope.Text));
+            if (envelope.Seq >= connection->Sent) {
+                TakeBack(envelope.Connection, *connection, outcome);
+            }
+            break;
+        }
+        }
+        Carry(outcome, touched);
+        Settle(outcome, sender);
+    }
+    WriteLog(outcome);
+}
+
+void SharedState::Settle(const Outcome& outcome, std::optional<ConnectionId> sender) {
+    if (!_cluster || _remote.empty()) {
+        return;
+    }
+    const auto settle = [this](ConnectionId id) {
+        const auto it = _peers.find(id);
+        if (it == _peers.end() || it->second.Way != Path::Virtual || _rooms.RoomOf(id) != nullptr) {
+            return;
+        }
+        RelayEnvelope release;
+        release.Type = RelayEnvelope::Kind::Release;
+        release.Connection = it->second.Remote;
+        release.Seq = it->second.Virtual->Handled;
+        _cluster->Publish(it->second.Node, std::move(release));
+        _remote.erase({it->second.Node, it->second.Remote});
+        _peers.erase(it);
+        // It sits in no room, so nobody else hears of it.
+        _rooms.Disconnect(id);
+    };
+    if (sender) {
+        settle(*sender);
+    }
+    for (const Outcome::Delivery& delivery : outcome.Deliveries) {
+        settle(delivery.To);
+    }
+    for (const ConnectionId id : outcome.Drops) {
+        settle(id);
+    }
+}
+
+void SharedState::EndVirtual(ConnectionId id, Outcome& out) {
+    const auto it = _peers.find(id);
+    if (it == _peers.end() || it->second.Way != Path::Virtual) {
+        return;
+    }
+    _remote.erase({it->second.Node, it->second.Remote});
+    _peers.erase(it);
+    if (!_stopping) {
+        out.Append(_rooms.Disconnect(id));
+    }
+}
+
+void SharedState::NodeGone(const std::string& node) {
+    std::vector<std::shared_ptr<Peer>> touched;
+    Outcome outcome;
+    {
+        std::lock_guard lock(_mutex);
+        if (_stopping) {
+            return;
+        }
+        std::vector<ConnectionId> virtuals;
+        for (auto& [id, connection] : _peers) {
+            if (connection.Node != node) {
+                continue;
+            }
+            switch (connection.Way) {
+            case Path::Virtual:
+                virtuals.push_back(id);
+                break;
+            case Path::Relayed:
+                // Their room went with its node, as if the opponent had left.
+                outcome.Send(id, ServerMessage::Left());
+                TakeBack(id, connection, outcome);
+                break;
+            case Path::Draining:
+                TakeBack(id, connection, outcome);
+                break;
+            case Path::Opening:
+                connection.Way = Path::Local;
+                connection.Node.clear();
+                outcome.Append(_rooms.Handle(id, ClientMessage::Read(connection.Asking)));
+                connection.Asking.clear();
+                Replay(id, connection, outcome);
+                break;
+            default:
+                break;
+            }
+        }
+        for (const ConnectionId id : virtuals) {
+            EndVirtual(id, outcome);
+        }
+        if (!virtuals.empty() || !outcome.Deliveries.empty()) {
+            outcome.Log.push_back("cluster node " + node + " gone: its relayed connections ended");
+        }
+        Carry(outcome, touched);
+        Settle(outcome, std::nullopt);
+    }
+    WriteLog(outcome);
+}
+
+void SharedState::ClusterDown() {
+    std::vector<std::shared_ptr<Peer>> touched;
+    Outcome outcome;
+    {
+        std::lock_guard lock(_mutex);
+        if (_stopping) {
+            return;
+        }
+        std::vector<ConnectionId> virtuals;
+        for (auto& [id, connection] : _peers) {
+            if (connection.Way == Path::Virtual) {
+                virtuals.push_back(id);
+            } else if (connection.Way == Path::Relayed || connection.Way == Path::Draining) {
+                // The room may still be there: the player's client can resume once Redis is back.
+                connection.Way = Path::Local;
+                connection.Node.clear();
+                connection.Held.clear();
+                connection.Bounced.clear();
+                if (std::shared_ptr<Peer> peer = connection.Session.lock()) {
+                    peer->Drop();
+                    touched.push_back(std::move(peer));
+                }
+            }
+        }
+        for (const ConnectionId id : virtuals) {
+            EndVirtual(id, outcome);
+        }
+        Carry(outcome, touched);
+        Settle(outcome, std::nullopt);
+    }
+    WriteLog(outcome);
+}
+
+std::pair<std::vector<std::string>, std::vector<std::string>> SharedState::DirectoryEntries() const {
+    std::lock_guard lock(_mutex);
+    return {_rooms.Codes(), _rooms.TokenKeys()};
+}
+
+std::vector<std::string> SharedState::PeerNodes() const {
+    std::lock_guard lock(_mutex);
+    std::vector<std::string> nodes;
+    for (const auto& [id, connection] : _peers) {
+        if (connection.Way != Path::Local && connection.Way != Path::Waiting &&
+            std::find(nodes.begin(), nodes.end(), connection.Node) == nodes.end()) {
+            nodes.push_back(connection.Node);
+        }
+    }
+    return nodes;
 }
 
 } // namespace Zarvek::Server

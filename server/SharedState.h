@@ -4,12 +4,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "server/Metrics.h"
@@ -17,14 +20,27 @@
 #include "server/Peer.h"
 #include "server/RoomManager.h"
 #include "server/ServerLog.h"
+#include "server/cluster/ClusterNode.h"
+#include "server/cluster/RelayEnvelope.h"
 
 namespace Zarvek::Server {
+
+class RemotePeer;
 
 // The state every session shares: the room manager, the live connections by number, the
 // connection caps (in all and per client address) and the tally of refused connections. Sessions
 // on any thread call in with their messages and departures; one lock serialises the room logic,
 // and the texts it produces are queued on the receiving sessions while the lock is held, so
 // every connection sees events in the order the rooms made them.
+//
+// On a node of a cluster (a ClusterNode is joined) it also routes: a create reserves its code
+// in the directory first; a join or resume for a room this node does not hold is looked up
+// there, the connection's later messages held in order meanwhile; a connection whose room is
+// on another node is relayed there as it is (this node only carries texts both ways), and a
+// connection relayed here from another node is a virtual one (a RemotePeer) that the room
+// logic treats like any other. Once a relayed player sits in no room any more, the home node
+// releases the connection and this node handles it again. Sections: connections; the cluster
+// directory's answers; relay envelopes.
 class SharedState {
 public:
     // Why a connection was refused, for the log's tally.
@@ -32,6 +48,9 @@ public:
 
     SharedState(RoomManager::Limits limits, std::size_t maxConnections, std::size_t maxPerAddress,
                 ServerLog& log);
+
+    // Makes this a node of the cluster; before any connection is admitted.
+    void JoinCluster(std::shared_ptr<ClusterNode> cluster) { _cluster = std::move(cluster); }
 
     // A number for a new connection from the client address (see AddressKey), or nothing when
     // the server or that address is at its connection cap (the refusal is tallied).
@@ -59,14 +78,56 @@ public:
     // Connections and rooms for the metrics endpoint.
     Metrics::Snapshot Snapshot() const;
 
+    // Section: the cluster directory's answers (ClusterNode calls them on its io_context).
+    void Reserved(ConnectionId id, const std::string& code, ClusterNode::Reservation result);
+    void LookedUp(ConnectionId id, ClusterNode::Found found, const std::string& node);
+    void Opened(ConnectionId id, const std::string& node, ClusterNode::Found found);
+    // The node is gone: players relayed there hear their opponent left, players relayed from
+    // there are departures.
+    void NodeGone(const std::string& node);
+    // Redis is out of reach: every relayed connection ends (players relayed from here lose
+    // their connection and may resume once it is back); local rooms go on.
+    void ClusterDown();
+    // Room codes and token lookup keys this node holds, to register them again.
+    std::pair<std::vector<std::string>, std::vector<std::string>> DirectoryEntries() const;
+    // The nodes relayed connections lead to or come from.
+    std::vector<std::string> PeerNodes() const;
+
+    // Section: relay envelopes from other nodes.
+    void FromNode(RelayEnvelope envelope);
+
     // The key the per-address limits count under: the IPv4 address, or an IPv6 address's /64
     // (one subscriber's network); an IPv4 address mapped into IPv6 counts as IPv4.
     static std::string AddressKey(std::string_view address);
 
 private:
+    // How a connection's messages are handled: here; held while the directory is asked;
+    // held while the home node is told of it; relayed to the home node; released by the home
+    // node but waiting for the messages it hands back; or (Virtual) relayed here from another
+    // node.
+    enum class Path { Local, Waiting, Opening, Relayed, Draining, Virtual };
+
     struct Connection {
         std::weak_ptr<Peer> Session;
         std::string Address;
+        Path Way = Path::Local;
+        // Messages that came while the connection waited, in order; and those the home node
+        // handed back after its release.
+        std::deque<std::string> Held;
+        std::deque<std::string> Bounced;
+        // The other node: the home node of a relayed connection, the guest's node of a
+        // virtual one; and the connection's number there (virtual ones).
+        std::string Node;
+        std::uint64_t Remote = 0;
+        // Messages relayed so far (relayed connections).
+        std::uint64_t Sent = 0;
+        // The join, resume or create that waits for the directory's answer.
+        std::string Asking;
+        // The protocol version of the player's last hello, for the home node.
+        std::int32_t Hello = 0;
+        int CreateAttempts = 0;
+        // A virtual connection's peer, owned here (nothing else holds it).
+        std::shared_ptr<RemotePeer> Virtual;
     };
 
     // Queues the outcome's texts and drops on the sessions; must run under the lock. The
@@ -77,9 +138,29 @@ private:
     void WriteLog(const Outcome& outcome);
     void LogRefusals(std::chrono::steady_clock::time_point now);
 
+    // Handles one message of a local connection on a node of a cluster: starts a reservation
+    // or a lookup when it needs one, hands it to the room logic otherwise.
+    void Route(ConnectionId from, Connection& connection, std::string_view text,
+               const std::optional<ClientMessage>& message, Outcome& out);
+    // Handles the held messages of a connection that is local again, until one waits.
+    void Replay(ConnectionId from, Connection& connection, Outcome& out);
+    // Sends one message of a relayed connection to its home node.
+    void Relay(ConnectionId from, Connection& connection, std::string text);
+    // A relayed connection is handled here again.
+    void TakeBack(ConnectionId id, Connection& connection, Outcome& out);
+    // A virtual connection that sits in no room any more is released to its node.
+    void Settle(const Outcome& outcome, std::optional<ConnectionId> sender);
+    void EndVirtual(ConnectionId id, Outcome& out);
+    void Unavailable(ConnectionId to, Outcome& out);
+    // The connection if it is relayed to node (an answer from any other node is refused).
+    Connection* RelayedTo(ConnectionId id, const std::string& node);
+
     mutable std::mutex _mutex;
     RoomManager _rooms;
     std::unordered_map<ConnectionId, Connection> _peers;
+    // Virtual connections by their node and number there.
+    std::map<std::pair<std::string, std::uint64_t>, ConnectionId> _remote;
+    std::shared_ptr<ClusterNode> _cluster;
     std::unordered_map<std::string, std::size_t> _perAddress;
     ConnectionId _nextId = 1;
     std::size_t _maxConnections;
