@@ -361,6 +361,36 @@ TEST_F(ClusterTest, NothingIsLeftInRedisOnceRoomsEndOrANodeStops) {
     EXPECT_THAT(Keys("zarvek:node:*"), ::testing::ElementsAre("zarvek:node:node-a"));
 }
 
+TEST_F(ClusterTest, EnvelopesFromRedisSpeakOnlyForTheirOwnNodesConnections) {
+    auto alice = Connect(*A, true);
+    auto bob = Connect(*B, true);
+    Join(*bob, Create(*alice));
+    Next(*alice, "start");
+    Next(*bob, "start");
+    // Whoever else can publish may claim to be a node, but only for connections relayed from or
+    // to that node; junk is refused and counted.
+    for (int id = 1; id <= 12; ++id) {
+        const std::string c = std::to_string(id);
+        Redis.Cli({"PUBLISH", "zarvek:node:node-b", R"({"k":"drop","n":"node-x","c":)" + c + "}"});
+        Redis.Cli({"PUBLISH", "zarvek:node:node-b",
+                   R"({"k":"send","n":"node-x","c":)" + c + R"(,"x":"{\"t\":\"left\"}"})"});
+        Redis.Cli(
+            {"PUBLISH", "zarvek:node:node-b", R"({"k":"release","n":"node-x","c":)" + c + R"(,"s":99})"});
+        Redis.Cli({"PUBLISH", "zarvek:node:node-a", R"({"k":"close","n":"node-x","c":)" + c + "}"});
+        Redis.Cli({"PUBLISH", "zarvek:node:node-a",
+                   R"({"k":"text","n":"node-x","c":)" + c + R"(,"s":1,"x":"{\"t\":\"leave\"}"})"});
+    }
+    for (const char* junk :
+         {"", "{", "[]", R"({"k":"drop","n":"node-a","c":-1})", R"({"k":"open","n":"a b","c":1})"}) {
+        Redis.Cli({"PUBLISH", "zarvek:node:node-b", junk});
+    }
+    Play(*alice, *alice, *bob, 0, 0);
+    Play(*bob, *alice, *bob, 1, 1);
+    EXPECT_TRUE(bob->IsOpen());
+    EXPECT_EQ(Metrics(*B).at("zarvek_relay_rejected_total"), 5);
+    EXPECT_EQ(Metrics(*A).at("zarvek_relayed_connections{direction=\"in\"}"), 1);
+}
+
 // A Redis that wants a password, given to the node through the environment only.
 TEST(ClusterPassword, ThePasswordComesFromTheEnvironmentAndIsNeverLogged) {
     TestCertificates certificates;
