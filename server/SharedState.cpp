@@ -128,12 +128,12 @@ void SharedState::Leave(ConnectionId who) {
         if (it == _peers.end()) {
             return;
         }
-        const Connection& leaving = it->second;
-        if (leaving.Way == Path::Relayed || leaving.Way == Path::Opening || leaving.Way == Path::Draining) {
+        const Path way = it->second.Way();
+        if (way == Path::Relayed || way == Path::Opening || way == Path::Draining) {
             RelayEnvelope close;
             close.Type = RelayEnvelope::Kind::Close;
             close.Connection = who;
-            _cluster->Publish(leaving.Node, std::move(close));
+            _cluster->Publish(it->second.Routed->Node, std::move(close));
         }
         const auto address = _perAddress.find(it->second.Address);
         if (address != _perAddress.end() && --address->second == 0) {
@@ -160,7 +160,7 @@ Metrics::Snapshot SharedState::Snapshot() const {
         snapshot.RedisReconnects = _cluster->Reconnects();
         snapshot.RelayedIn = _remote.size();
         for (const auto& [id, connection] : _peers) {
-            const Path way = connection.Way;
+            const Path way = connection.Way();
             snapshot.RelayedOut +=
                 way == Path::Relayed || way == Path::Opening || way == Path::Draining ? 1 : 0;
         }
@@ -264,11 +264,11 @@ void SharedState::WriteLog(const Outcome& outcome) {
 
 void SharedState::Route(ConnectionId from, Connection& connection, std::string_view text,
                         const std::optional<ClientMessage>& message, Outcome& out) {
-    switch (connection.Way) {
+    switch (connection.Routes().Way) {
     case Path::Relayed:
         if (message && message->Type == ClientMessage::Kind::Hello) {
             // The home node answers; this node keeps the version for when it has the player back.
-            connection.Hello = message->Version;
+            connection.Routes().Hello = message->Version;
             _rooms.Handle(from, message);
         }
         Relay(from, connection, std::string(text));
@@ -276,7 +276,7 @@ void SharedState::Route(ConnectionId from, Connection& connection, std::string_v
     case Path::Waiting:
     case Path::Opening:
     case Path::Draining:
-        connection.Held.emplace_back(text);
+        connection.Routes().Held.emplace_back(text);
         return;
     case Path::Virtual:
         return;
@@ -287,13 +287,13 @@ void SharedState::Route(ConnectionId from, Connection& connection, std::string_v
     if (message) {
         switch (message->Type) {
         case ClientMessage::Kind::Hello:
-            connection.Hello = message->Version;
+            connection.Routes().Hello = message->Version;
             break;
         case ClientMessage::Kind::Create:
             if (std::optional<std::string> code = _rooms.CodeForCreate(from)) {
-                connection.Way = Path::Waiting;
-                connection.CreateAttempts = 1;
-                connection.Asking = std::string(text);
+                connection.Routes().Way = Path::Waiting;
+                connection.Routes().CreateAttempts = 1;
+                connection.Routes().Asking = std::string(text);
                 _cluster->Reserve(from, std::move(*code));
                 return;
             }
@@ -301,8 +301,8 @@ void SharedState::Route(ConnectionId from, Connection& connection, std::string_v
         case ClientMessage::Kind::Join: {
             const std::string code = RoomCodes::Normalize(message->Code);
             if (IsCode(code) && !_rooms.HoldsCode(code) && _rooms.MayLookUp(from, now)) {
-                connection.Way = Path::Waiting;
-                connection.Asking = std::string(text);
+                connection.Routes().Way = Path::Waiting;
+                connection.Routes().Asking = std::string(text);
                 _cluster->LookUpRoom(from, code);
                 return;
             }
@@ -311,8 +311,8 @@ void SharedState::Route(ConnectionId from, Connection& connection, std::string_v
         case ClientMessage::Kind::Resume: {
             const std::optional<ResumeToken> token = ResumeToken::FromHex(message->Token);
             if (token && !_rooms.HoldsToken(message->Token) && _rooms.MayLookUp(from, now)) {
-                connection.Way = Path::Waiting;
-                connection.Asking = std::string(text);
+                connection.Routes().Way = Path::Waiting;
+                connection.Routes().Asking = std::string(text);
                 _cluster->LookUpToken(from, token->LookupKey());
                 return;
             }
@@ -326,9 +326,10 @@ void SharedState::Route(ConnectionId from, Connection& connection, std::string_v
 }
 
 void SharedState::Replay(ConnectionId from, Connection& connection, Outcome& out) {
-    while (!connection.Held.empty() && (connection.Way == Path::Local || connection.Way == Path::Relayed)) {
-        std::string text = std::move(connection.Held.front());
-        connection.Held.pop_front();
+    while (!connection.Routes().Held.empty() &&
+           (connection.Routes().Way == Path::Local || connection.Routes().Way == Path::Relayed)) {
+        std::string text = std::move(connection.Routes().Held.front());
+        connection.Routes().Held.pop_front();
         Route(from, connection, text, ClientMessage::Read(text), out);
     }
 }
@@ -337,18 +338,18 @@ void SharedState::Relay(ConnectionId from, Connection& connection, std::string t
     RelayEnvelope envelope;
     envelope.Type = RelayEnvelope::Kind::Text;
     envelope.Connection = from;
-    envelope.Seq = ++connection.Sent;
+    envelope.Seq = ++connection.Routes().Sent;
     envelope.Text = std::move(text);
-    _cluster->Publish(connection.Node, std::move(envelope));
+    _cluster->Publish(connection.Routes().Node, std::move(envelope));
 }
 
 void SharedState::TakeBack(ConnectionId id, Connection& connection, Outcome& out) {
-    connection.Way = Path::Local;
-    connection.Node.clear();
-    connection.Sent = 0;
-    while (!connection.Bounced.empty()) {
-        connection.Held.push_front(std::move(connection.Bounced.back()));
-        connection.Bounced.pop_back();
+    connection.Routes().Way = Path::Local;
+    connection.Routes().Node.clear();
+    connection.Routes().Sent = 0;
+    while (!connection.Routes().Bounced.empty()) {
+        connection.Routes().Held.push_front(std::move(connection.Routes().Bounced.back()));
+        connection.Routes().Bounced.pop_back();
     }
     Replay(id, connection, out);
 }
@@ -364,7 +365,7 @@ void SharedState::Reserved(ConnectionId id, const std::string& code, ClusterNode
     {
         std::lock_guard lock(_mutex);
         const auto it = _peers.find(id);
-        if (it == _peers.end() || it->second.Way != Path::Waiting || _stopping) {
+        if (it == _peers.end() || it->second.Routes().Way != Path::Waiting || _stopping) {
             if (result == ClusterNode::Reservation::Reserved) {
                 _cluster->Follow({code}, {}, {});
             }
@@ -376,12 +377,12 @@ void SharedState::Reserved(ConnectionId id, const std::string& code, ClusterNode
             outcome = _rooms.CreateWithCode(id, code);
             break;
         case ClusterNode::Reservation::Taken:
-            if (connection.CreateAttempts++ < MaxCreateAttempts) {
+            if (connection.Routes().CreateAttempts++ < MaxCreateAttempts) {
                 if (std::optional<std::string> next = _rooms.CodeForCreate(id)) {
                     _cluster->Reserve(id, std::move(*next));
                     return;
                 }
-                outcome = _rooms.Handle(id, ClientMessage::Read(connection.Asking));
+                outcome = _rooms.Handle(id, ClientMessage::Read(connection.Routes().Asking));
             } else {
                 Unavailable(id, outcome);
                 outcome.Log.push_back("room refused: no free code after " +
@@ -392,8 +393,8 @@ void SharedState::Reserved(ConnectionId id, const std::string& code, ClusterNode
             Unavailable(id, outcome);
             break;
         }
-        connection.Way = Path::Local;
-        connection.Asking.clear();
+        connection.Routes().Way = Path::Local;
+        connection.Routes().Asking.clear();
         Replay(id, connection, outcome);
         Carry(outcome, touched);
         Settle(outcome, std::nullopt);
@@ -408,30 +409,30 @@ void SharedState::LookedUp(ConnectionId id, ClusterNode::Found found, const std:
     {
         std::lock_guard lock(_mutex);
         const auto it = _peers.find(id);
-        if (it == _peers.end() || it->second.Way != Path::Waiting || _stopping) {
+        if (it == _peers.end() || it->second.Routes().Way != Path::Waiting || _stopping) {
             return;
         }
         Connection& connection = it->second;
         if (found == ClusterNode::Found::Elsewhere) {
-            connection.Way = Path::Opening;
-            connection.Node = node;
-            connection.Sent = 1;
+            connection.Routes().Way = Path::Opening;
+            connection.Routes().Node = node;
+            connection.Routes().Sent = 1;
             RelayEnvelope open;
             open.Type = RelayEnvelope::Kind::Open;
             open.Connection = id;
             open.Address = connection.Address.size() <= RelayEnvelope::MaxAddress ? connection.Address : "";
-            open.Hello = std::max(connection.Hello, 0);
-            open.Text = connection.Asking;
+            open.Hello = std::max(connection.Routes().Hello, 0);
+            open.Text = connection.Routes().Asking;
             _cluster->Open(node, std::move(open));
             return;
         }
-        connection.Way = Path::Local;
+        connection.Routes().Way = Path::Local;
         if (found == ClusterNode::Found::Unavailable) {
             Unavailable(id, outcome);
         } else {
-            outcome = _rooms.Handle(id, ClientMessage::Read(connection.Asking));
+            outcome = _rooms.Handle(id, ClientMessage::Read(connection.Routes().Asking));
         }
-        connection.Asking.clear();
+        connection.Routes().Asking.clear();
         Replay(id, connection, outcome);
         Carry(outcome, touched);
         Settle(outcome, std::nullopt);
@@ -445,23 +446,24 @@ void SharedState::Opened(ConnectionId id, const std::string& node, ClusterNode::
     {
         std::lock_guard lock(_mutex);
         const auto it = _peers.find(id);
-        if (it == _peers.end() || it->second.Way != Path::Opening || it->second.Node != node) {
+        if (it == _peers.end() || it->second.Routes().Way != Path::Opening ||
+            it->second.Routes().Node != node) {
             return;
         }
         Connection& connection = it->second;
         if (found == ClusterNode::Found::Elsewhere) {
-            connection.Way = Path::Relayed;
+            connection.Routes().Way = Path::Relayed;
         } else {
             // The home node did not hear it: gone since the directory named it.
-            connection.Way = Path::Local;
-            connection.Node.clear();
+            connection.Routes().Way = Path::Local;
+            connection.Routes().Node.clear();
             if (found == ClusterNode::Found::Unavailable) {
                 Unavailable(id, outcome);
             } else {
-                outcome = _rooms.Handle(id, ClientMessage::Read(connection.Asking));
+                outcome = _rooms.Handle(id, ClientMessage::Read(connection.Routes().Asking));
             }
         }
-        connection.Asking.clear();
+        connection.Routes().Asking.clear();
         Replay(id, connection, outcome);
         Carry(outcome, touched);
         Settle(outcome, std::nullopt);
@@ -475,9 +477,10 @@ SharedState::Connection* SharedState::RelayedTo(ConnectionId id, const std::stri
         return nullptr;
     }
     Connection& connection = it->second;
-    const bool relayed = connection.Way == Path::Relayed || connection.Way == Path::Opening ||
-                         connection.Way == Path::Draining;
-    return relayed && connection.Node == node ? &connection : nullptr;
+    const bool relayed = connection.Routes().Way == Path::Relayed ||
+                         connection.Routes().Way == Path::Opening ||
+                         connection.Routes().Way == Path::Draining;
+    return relayed && connection.Routes().Node == node ? &connection : nullptr;
 }
 
 void SharedState::FromNode(RelayEnvelope envelope) {
@@ -514,10 +517,10 @@ void SharedState::FromNode(RelayEnvelope envelope) {
             Connection connection;
             connection.Session = peer;
             connection.Address = envelope.Address;
-            connection.Way = Path::Virtual;
-            connection.Node = envelope.From;
-            connection.Remote = envelope.Connection;
-            connection.Virtual = peer;
+            connection.Routes().Way = Path::Virtual;
+            connection.Routes().Node = envelope.From;
+            connection.Routes().Remote = envelope.Connection;
+            connection.Routes().Virtual = peer;
             _peers.emplace(id, std::move(connection));
             _remote.emplace(key, id);
             _rooms.Connect(id, envelope.Address);
@@ -537,7 +540,7 @@ void SharedState::FromNode(RelayEnvelope envelope) {
                 return;
             }
             const ConnectionId id = found->second;
-            _peers.at(id).Virtual->Handled = envelope.Seq;
+            _peers.at(id).Routes().Virtual->Handled = envelope.Seq;
             outcome = _rooms.Receive(id, envelope.Text);
             sender = id;
             break;
@@ -567,23 +570,23 @@ void SharedState::FromNode(RelayEnvelope envelope) {
         }
         case RelayEnvelope::Kind::Release: {
             Connection* connection = RelayedTo(envelope.Connection, envelope.From);
-            if (connection == nullptr || connection->Way == Path::Draining) {
+            if (connection == nullptr || connection->Routes().Way == Path::Draining) {
                 return;
             }
-            if (envelope.Seq >= connection->Sent) {
+            if (envelope.Seq >= connection->Routes().Sent) {
                 TakeBack(envelope.Connection, *connection, outcome);
             } else {
-                connection->Way = Path::Draining;
+                connection->Routes().Way = Path::Draining;
             }
             break;
         }
         case RelayEnvelope::Kind::Bounce: {
             Connection* connection = RelayedTo(envelope.Connection, envelope.From);
-            if (connection == nullptr || connection->Way != Path::Draining) {
+            if (connection == nullptr || connection->Routes().Way != Path::Draining) {
                 return;
             }
-            connection->Bounced.push_back(std::move(envelope.Text));
-            if (envelope.Seq >= connection->Sent) {
+            connection->Routes().Bounced.push_back(std::move(envelope.Text));
+            if (envelope.Seq >= connection->Routes().Sent) {
                 TakeBack(envelope.Connection, *connection, outcome);
             }
             break;
@@ -601,15 +604,15 @@ void SharedState::Settle(const Outcome& outcome, std::optional<ConnectionId> sen
     }
     const auto settle = [this](ConnectionId id) {
         const auto it = _peers.find(id);
-        if (it == _peers.end() || it->second.Way != Path::Virtual || _rooms.RoomOf(id) != nullptr) {
+        if (it == _peers.end() || it->second.Way() != Path::Virtual || _rooms.RoomOf(id) != nullptr) {
             return;
         }
         RelayEnvelope release;
         release.Type = RelayEnvelope::Kind::Release;
-        release.Connection = it->second.Remote;
-        release.Seq = it->second.Virtual->Handled;
-        _cluster->Publish(it->second.Node, std::move(release));
-        _remote.erase({it->second.Node, it->second.Remote});
+        release.Connection = it->second.Routes().Remote;
+        release.Seq = it->second.Routes().Virtual->Handled;
+        _cluster->Publish(it->second.Routes().Node, std::move(release));
+        _remote.erase({it->second.Routes().Node, it->second.Routes().Remote});
         _peers.erase(it);
         // It sits in no room, so nobody else hears of it.
         _rooms.Disconnect(id);
@@ -627,10 +630,10 @@ void SharedState::Settle(const Outcome& outcome, std::optional<ConnectionId> sen
 
 void SharedState::EndVirtual(ConnectionId id, Outcome& out) {
     const auto it = _peers.find(id);
-    if (it == _peers.end() || it->second.Way != Path::Virtual) {
+    if (it == _peers.end() || it->second.Way() != Path::Virtual) {
         return;
     }
-    _remote.erase({it->second.Node, it->second.Remote});
+    _remote.erase({it->second.Routes().Node, it->second.Routes().Remote});
     _peers.erase(it);
     if (!_stopping) {
         out.Append(_rooms.Disconnect(id));
@@ -647,10 +650,10 @@ void SharedState::NodeGone(const std::string& node) {
         }
         std::vector<ConnectionId> virtuals;
         for (auto& [id, connection] : _peers) {
-            if (connection.Node != node) {
+            if (connection.Way() == Path::Local || connection.Routed->Node != node) {
                 continue;
             }
-            switch (connection.Way) {
+            switch (connection.Way()) {
             case Path::Virtual:
                 virtuals.push_back(id);
                 break;
@@ -663,10 +666,10 @@ void SharedState::NodeGone(const std::string& node) {
                 TakeBack(id, connection, outcome);
                 break;
             case Path::Opening:
-                connection.Way = Path::Local;
-                connection.Node.clear();
-                outcome.Append(_rooms.Handle(id, ClientMessage::Read(connection.Asking)));
-                connection.Asking.clear();
+                connection.Routes().Way = Path::Local;
+                connection.Routes().Node.clear();
+                outcome.Append(_rooms.Handle(id, ClientMessage::Read(connection.Routes().Asking)));
+                connection.Routes().Asking.clear();
                 Replay(id, connection, outcome);
                 break;
             default:
@@ -695,14 +698,14 @@ void SharedState::ClusterDown() {
         }
         std::vector<ConnectionId> virtuals;
         for (auto& [id, connection] : _peers) {
-            if (connection.Way == Path::Virtual) {
+            if (connection.Way() == Path::Virtual) {
                 virtuals.push_back(id);
-            } else if (connection.Way == Path::Relayed || connection.Way == Path::Draining) {
+            } else if (connection.Way() == Path::Relayed || connection.Way() == Path::Draining) {
                 // The room may still be there: the player's client can resume once Redis is back.
-                connection.Way = Path::Local;
-                connection.Node.clear();
-                connection.Held.clear();
-                connection.Bounced.clear();
+                connection.Routes().Way = Path::Local;
+                connection.Routes().Node.clear();
+                connection.Routes().Held.clear();
+                connection.Routes().Bounced.clear();
                 if (std::shared_ptr<Peer> peer = connection.Session.lock()) {
                     peer->Drop();
                     touched.push_back(std::move(peer));
@@ -727,9 +730,10 @@ std::vector<std::string> SharedState::PeerNodes() const {
     std::lock_guard lock(_mutex);
     std::vector<std::string> nodes;
     for (const auto& [id, connection] : _peers) {
-        if (connection.Way != Path::Local && connection.Way != Path::Waiting &&
-            std::find(nodes.begin(), nodes.end(), connection.Node) == nodes.end()) {
-            nodes.push_back(connection.Node);
+        const Path way = connection.Way();
+        if (way != Path::Local && way != Path::Waiting &&
+            std::find(nodes.begin(), nodes.end(), connection.Routed->Node) == nodes.end()) {
+            nodes.push_back(connection.Routed->Node);
         }
     }
     return nodes;

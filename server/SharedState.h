@@ -107,9 +107,8 @@ private:
     // node.
     enum class Path { Local, Waiting, Opening, Relayed, Draining, Virtual };
 
-    struct Connection {
-        std::weak_ptr<Peer> Session;
-        std::string Address;
+    // What a node of a cluster keeps of one connection besides what every server does.
+    struct Routing {
         Path Way = Path::Local;
         // Messages that came while the connection waited, in order; and those the home node
         // handed back after its release.
@@ -128,6 +127,21 @@ private:
         int CreateAttempts = 0;
         // A virtual connection's peer, owned here (nothing else holds it).
         std::shared_ptr<RemotePeer> Virtual;
+    };
+
+    struct Connection {
+        std::weak_ptr<Peer> Session;
+        std::string Address;
+        // Made on first use, so a lone server's connections carry none of it.
+        std::unique_ptr<Routing> Routed;
+
+        Path Way() const { return Routed ? Routed->Way : Path::Local; }
+        Routing& Routes() {
+            if (!Routed) {
+                Routed = std::make_unique<Routing>();
+            }
+            return *Routed;
+        }
     };
 
     // Queues the outcome's texts and drops on the sessions; must run under the lock. The
