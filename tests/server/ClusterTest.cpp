@@ -148,8 +148,13 @@ TEST_F(ClusterTest, ARoomOnOneNodeIsPlayedRematchedAndResumedThroughTheOther) {
     const std::string code = Create(*alice);
     EXPECT_EQ(Lines(Redis.Cli({"GET", "zarvek:room:" + code})), std::vector<std::string>{"node-a"});
     Join(*bob, code);
+    // Sent while node B still looks the code up: held, then relayed in order.
+    bob->Send(R"({"t":"ping"})");
+    Move(*bob, 7, 7);
     const json aliceStart = Next(*alice, "start");
     const json bobStart = Next(*bob, "start");
+    EXPECT_EQ(NextText(*bob, "pong"), R"({"t":"pong"})");
+    EXPECT_EQ(Next(*bob, "err").at("m"), "Сейчас ход соперника");
     EXPECT_EQ(aliceStart.at("you"), "X");
     EXPECT_EQ(bobStart.at("you"), "O");
     EXPECT_EQ(aliceStart.at("state"), bobStart.at("state"));
