@@ -138,6 +138,9 @@ void Server::Run() {
     }
     Tick();
     _pool.Run();
+    if (_cluster) {
+        _cluster->Detach();
+    }
 }
 
 void Server::WaitForStop() {

@@ -64,13 +64,19 @@ std::string ClusterNode::NodeKey(std::string_view node) {
     return std::string(Prefix) + "node:" + std::string(node);
 }
 
+void ClusterNode::Detach() {
+    _beat.cancel();
+    _client.reset();
+    _subscriber.reset();
+}
+
 bool ClusterNode::Connected() const {
-    return _client->CurrentState() == RedisClient::State::Ready &&
+    return _client && _subscriber && _client->CurrentState() == RedisClient::State::Ready &&
            _subscriber->CurrentState() == RedisClient::State::Ready;
 }
 
 std::uint64_t ClusterNode::Reconnects() const {
-    return _client->Reconnects();
+    return _client ? _client->Reconnects() : 0;
 }
 
 void ClusterNode::Start(std::weak_ptr<SharedState> state) {
@@ -116,6 +122,9 @@ void ClusterNode::OnLinkChange() {
 }
 
 void ClusterNode::Beat() {
+    if (!_client) {
+        return;
+    }
     if (_stopping) {
         return;
     }
@@ -135,6 +144,9 @@ void ClusterNode::Beat() {
 }
 
 void ClusterNode::Register() {
+    if (!_client) {
+        return;
+    }
     const auto state = _state.lock();
     if (!state) {
         return;
@@ -156,6 +168,9 @@ void ClusterNode::Register() {
 }
 
 void ClusterNode::Watch() {
+    if (!_client) {
+        return;
+    }
     const auto state = _state.lock();
     if (!state) {
         return;
@@ -219,6 +234,9 @@ void ClusterNode::Stop(std::function<void()> done) {
 }
 
 void ClusterNode::Reserve(ConnectionId id, std::string code) {
+    if (!_client) {
+        return;
+    }
     _client->Command({"SET", RoomKey(code), _name, "NX", "EX", Seconds(EntryLifetime)},
                      [weak = _state, id, code](const RedisReply& reply) {
                          Reservation result = Reservation::Unavailable;
@@ -242,6 +260,9 @@ void ClusterNode::LookUpToken(ConnectionId id, const std::string& key) {
 }
 
 void ClusterNode::LookUp(ConnectionId id, std::string key) {
+    if (!_client) {
+        return;
+    }
     _client->Command({"GET", std::move(key)}, [weak = _state, id, name = _name](const RedisReply& reply) {
         Found found = Found::Unavailable;
         std::string node;
@@ -263,6 +284,9 @@ void ClusterNode::LookUp(ConnectionId id, std::string key) {
 }
 
 void ClusterNode::Open(const std::string& node, RelayEnvelope envelope) {
+    if (!_client) {
+        return;
+    }
     envelope.From = _name;
     const ConnectionId id = envelope.Connection;
     _client->Command({"PUBLISH", NodeKey(node), envelope.Encode()},
@@ -278,6 +302,9 @@ void ClusterNode::Open(const std::string& node, RelayEnvelope envelope) {
 }
 
 void ClusterNode::Publish(const std::string& node, RelayEnvelope envelope) {
+    if (!_client) {
+        return;
+    }
     envelope.From = _name;
     _client->Command({"PUBLISH", NodeKey(node), envelope.Encode()},
                      [weak = _state, node](const RedisReply& reply) {
@@ -292,6 +319,9 @@ void ClusterNode::Publish(const std::string& node, RelayEnvelope envelope) {
 void ClusterNode::Follow(const std::vector<std::string>& roomsClosed,
                          const std::vector<std::string>& tokensFiled,
                          const std::vector<std::string>& tokensRetired) {
+    if (!_client) {
+        return;
+    }
     for (const std::string& key : tokensRetired) {
         _client->Command({"EVAL", ReleaseScript, "1", TokenKey(key), _name});
     }

@@ -52,6 +52,11 @@ public:
     // runs on the io_context once that is through (at once when Redis is not reachable).
     void Stop(std::function<void()> done);
 
+    // The io threads have ended: the links to Redis go now, while their io_context can still
+    // take their last handlers (sessions that end later, as the io_context goes, may hold this
+    // node). Everything asked after this is dropped.
+    void Detach();
+
     const std::string& Name() const { return _name; }
     // Both links to Redis are up.
     bool Connected() const;
