@@ -28,6 +28,7 @@ public:
     enum class State { Connecting, Ready, Down };
     using Callback = std::function<void(const RedisReply&)>;
 
+    // The io_context must outlive the client: dropping the last reference posts its closing there.
     static std::shared_ptr<RedisClient> Create(boost::asio::io_context& io, RedisUrl url, ServerLog& log);
     ~RedisClient();
     RedisClient(const RedisClient&) = delete;

@@ -27,6 +27,7 @@ public:
     using State = RedisClient::State;
     using MessageHandler = std::function<void(std::string_view channel, std::string_view payload)>;
 
+    // The io_context must outlive the subscriber: dropping the last reference posts its closing there.
     static std::shared_ptr<RedisSubscriber> Create(boost::asio::io_context& io, RedisUrl url, ServerLog& log);
     ~RedisSubscriber();
     RedisSubscriber(const RedisSubscriber&) = delete;
