@@ -14,7 +14,7 @@ RedisClient::RedisClient(Token, boost::asio::io_context& io, RedisUrl url, Serve
 RedisClient::~RedisClient() {
     // The connection's own completions keep it alive; without this it would go on
     // reconnecting for nobody.
-    boost::asio::post(_io, [connection = _connection] { connection->Stop("client stopped"); });
+    _connection->Abandon();
 }
 
 void RedisClient::Start() {

@@ -28,7 +28,8 @@ public:
     enum class State { Connecting, Ready, Down };
     using Callback = std::function<void(const RedisReply&)>;
 
-    // The io_context must outlive the client: dropping the last reference posts its closing there.
+    // Dropping the last reference closes the connection soon after (from any thread, also while
+    // the io_context is being destroyed); Stop closes it at once.
     static std::shared_ptr<RedisClient> Create(boost::asio::io_context& io, RedisUrl url, ServerLog& log);
     ~RedisClient();
     RedisClient(const RedisClient&) = delete;

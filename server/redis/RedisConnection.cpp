@@ -65,14 +65,14 @@ void RedisConnection::Attempt() {
     auto self = shared_from_this();
     _deadline.expires_after(ConnectTimeout);
     _deadline.async_wait([self, generation](boost::system::error_code error) {
-        if (!error && generation == self->_generation) {
+        if (!error && !self->Gone(generation)) {
             self->Fail("no answer while connecting");
         }
     });
     _resolver.async_resolve(_url.Host, std::to_string(_url.Port),
                             [self, generation](boost::system::error_code error,
                                                boost::asio::ip::tcp::resolver::results_type found) {
-                                if (generation != self->_generation) {
+                                if (self->Gone(generation)) {
                                     return;
                                 }
                                 if (error) {
@@ -82,7 +82,7 @@ void RedisConnection::Attempt() {
                                 boost::asio::async_connect(
                                     self->_socket, found,
                                     [self, generation](boost::system::error_code error, const auto&) {
-                                        if (generation != self->_generation) {
+                                        if (self->Gone(generation)) {
                                             return;
                                         }
                                         if (error) {
@@ -148,7 +148,7 @@ void RedisConnection::Read(std::uint64_t generation) {
     _socket.async_read_some(
         boost::asio::buffer(_input),
         [self = shared_from_this(), generation](boost::system::error_code error, std::size_t bytes) {
-            if (generation != self->_generation) {
+            if (self->Gone(generation)) {
                 return;
             }
             if (error) {
@@ -230,7 +230,7 @@ void RedisConnection::Flush() {
     boost::asio::async_write(_socket, boost::asio::buffer(*chunk),
                              [self = shared_from_this(), generation = _generation,
                               chunk](boost::system::error_code error, std::size_t) {
-                                 if (generation != self->_generation) {
+                                 if (self->Gone(generation)) {
                                      return;
                                  }
                                  self->_writing = false;
@@ -245,7 +245,7 @@ void RedisConnection::Flush() {
 void RedisConnection::WatchHealth(std::uint64_t generation) {
     _health.expires_after(HealthInterval);
     _health.async_wait([self = shared_from_this(), generation](boost::system::error_code error) {
-        if (error || generation != self->_generation) {
+        if (error || self->Gone(generation)) {
             return;
         }
         if (self->_pending.empty()) {
@@ -256,6 +256,17 @@ void RedisConnection::WatchHealth(std::uint64_t generation) {
         }
         self->WatchHealth(generation);
     });
+}
+
+bool RedisConnection::Gone(std::uint64_t generation) {
+    if (generation != _generation || _stopped) {
+        return true;
+    }
+    if (_abandoned) {
+        Stop("owner gone");
+        return true;
+    }
+    return false;
 }
 
 void RedisConnection::Drop(const std::string& reason) {
@@ -286,7 +297,7 @@ void RedisConnection::Fail(const std::string& reason) {
     _retry.expires_after(_backoff);
     _backoff = std::min(_backoff * 2, MaxBackoff);
     _retry.async_wait([self = shared_from_this(), generation = _generation](boost::system::error_code error) {
-        if (!error && generation == self->_generation && !self->_stopped) {
+        if (!error && !self->Gone(generation)) {
             self->Attempt();
         }
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +48,10 @@ public:
     // running this one, so they stay in place).
     void Stop(const std::string& reason);
     bool IsReady() const { return _ready; }
+    // Safe from any thread, also while the io_context is being destroyed: the owner is gone,
+    // and the connection stops at its next completion (within a couple of seconds, as a
+    // timer always runs). Posting a stop instead would reach into a dying io_context.
+    void Abandon() { _abandoned = true; }
     // Queues a command made by Format and takes done; false (done left with the caller) when
     // not ready or when too much output already waits for a Redis that does not read it.
     bool Send(std::string_view formatted, Callback& done);
@@ -60,6 +65,9 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // True when a completion of this generation has nothing more to do; stops an abandoned
+    // connection.
+    bool Gone(std::uint64_t generation);
     void Attempt();
     void Connected(std::uint64_t generation);
     void LoggedIn(std::uint64_t generation);
@@ -86,6 +94,7 @@ private:
 
     // Counts connection attempts; a completion from an older one finds it changed and stops.
     std::uint64_t _generation = 0;
+    std::atomic<bool> _abandoned{false};
     bool _started = false;
     bool _stopped = false;
     bool _ready = false;

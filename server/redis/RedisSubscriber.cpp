@@ -13,7 +13,7 @@ RedisSubscriber::RedisSubscriber(Token, boost::asio::io_context& io, RedisUrl ur
     : _io(io), _connection(std::make_shared<RedisConnection>(io, std::move(url), log, "subscriber")) {}
 
 RedisSubscriber::~RedisSubscriber() {
-    boost::asio::post(_io, [connection = _connection] { connection->Stop("subscriber stopped"); });
+    _connection->Abandon();
 }
 
 void RedisSubscriber::Start() {

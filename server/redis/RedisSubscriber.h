@@ -27,7 +27,8 @@ public:
     using State = RedisClient::State;
     using MessageHandler = std::function<void(std::string_view channel, std::string_view payload)>;
 
-    // The io_context must outlive the subscriber: dropping the last reference posts its closing there.
+    // Dropping the last reference closes the connection soon after (from any thread, also while
+    // the io_context is being destroyed); Stop closes it at once.
     static std::shared_ptr<RedisSubscriber> Create(boost::asio::io_context& io, RedisUrl url, ServerLog& log);
     ~RedisSubscriber();
     RedisSubscriber(const RedisSubscriber&) = delete;

@@ -162,6 +162,22 @@ TEST_F(RedisClientTest, StopFailsEveryCommandInFlightOnce) {
     EXPECT_TRUE(Call(*client, {"PING"}).IsError());
 }
 
+// Redis's count of its clients, redis-cli's own connection included.
+int ConnectedClients(const RedisProcess& redis) {
+    const std::string info = redis.Cli({"INFO", "clients"});
+    const std::size_t at = info.find("connected_clients:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 18));
+}
+
+TEST_F(RedisClientTest, DroppingTheLastReferenceClosesTheConnection) {
+    auto client = Connect(_redis.Url());
+    auto other = Connect(_redis.Url());
+    ASSERT_EQ(ConnectedClients(_redis), 3);
+    client.reset();
+    EXPECT_TRUE(WaitUntil([&] { return ConnectedClients(_redis) == 2; }));
+    EXPECT_EQ(Call(*other, {"PING"}).Text, "PONG");
+}
+
 TEST_F(RedisClientTest, LargeValuesRoundTrip) {
     auto client = Connect(_redis.Url());
     std::string value;
