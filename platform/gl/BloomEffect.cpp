@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/gl/PostShaders.h"
 
@@ -61,6 +62,29 @@ void main() {
 }
 )";
 
+// How far a change reaches through each filter, in texels of the level it writes: the
+// prefilter's 13 taps sit up to two of its own texels from the centre, each a bilinear tap
+// one source pixel further out (so six frame pixels in all); the downsample's likewise;
+// the tent reads the wider level one texel around (bilinear: two). One texel more each for
+// the rounding between sizes.
+constexpr int PrefilterReachInFrame = 6;
+constexpr int DownsampleReach = 3;
+constexpr int TentReach = 2;
+constexpr int RoundingMargin = 1;
+
+PixelBox Level(const RenderTarget& target) {
+    return PixelBox::Whole(target.Width(), target.Height());
+}
+
+// `box`, in texels of a `fromWidth` x `fromHeight` picture and widened by `reach` of them,
+// in texels of `to`.
+PixelBox Carried(const PixelBox& box, int reach, int fromWidth, int fromHeight, const RenderTarget& to) {
+    return box.Expanded(reach)
+        .Mapped(fromWidth, fromHeight, to.Width(), to.Height())
+        .Expanded(RoundingMargin)
+        .Intersect(Level(to));
+}
+
 void SetTexel(const GlProgram& program, const char* name, const RenderTarget& source) {
     glUniform2f(program.Uniform(name), 1.0f / static_cast<float>(source.Width()),
                 1.0f / static_cast<float>(source.Height()));
@@ -112,20 +136,44 @@ void BloomEffect::Resize(int frameWidth, int frameHeight, int maxLevels) {
     }
 }
 
-void BloomEffect::DrawPass() {
+void BloomEffect::DrawPass(const PixelBox& area, const RenderTarget& target) {
+    // A pass over part of its level still counts as one.
+    if (area != Level(target)) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(area.x0, area.y0, area.Width(), area.Height());
+    }
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisable(GL_SCISSOR_TEST);
     ++_passes;
 }
 
 GLuint BloomEffect::Apply(GLuint light, int width, int height, const BloomSettings& settings) {
+    const PixelBox whole = PixelBox::Whole(width, height);
+    return Apply(light, width, height, settings, whole, whole);
+}
+
+GLuint BloomEffect::Apply(GLuint light, int width, int height, const BloomSettings& settings,
+                          const PixelBox& changed, const PixelBox& needed) {
     _passes = 0;
     Resize(width, height, std::max(1, settings.maxLevels));
     if (_levelCount == 0) {
+        _changedResult = {};
         return 0;
     }
     const auto level = [](auto& chain, int i) -> RenderTarget& {
         return *chain[static_cast<std::size_t>(i)];
     };
+    const auto at = [](std::vector<PixelBox>& boxes, int i) -> PixelBox& {
+        return boxes[static_cast<std::size_t>(i)];
+    };
+    // Pass 0: which texels of each level the change reaches on the way down, where each
+    // filter widens it. These are drawn again in full, so every level below stays exact.
+    _reached.assign(static_cast<std::size_t>(_levelCount), {});
+    at(_reached, 0) = Carried(changed, PrefilterReachInFrame, width, height, level(_down, 0));
+    for (int i = 1; i < _levelCount; ++i) {
+        at(_reached, i) = Carried(at(_reached, i - 1), DownsampleReach, level(_down, i - 1).Width(),
+                                  level(_down, i - 1).Height(), level(_down, i));
+    }
 
     const float knee = std::max(settings.threshold * settings.softKnee, 1e-5f);
     _prefilter.Use();
@@ -136,31 +184,44 @@ GLuint BloomEffect::Apply(GLuint light, int width, int height, const BloomSettin
     level(_down, 0).Bind();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, light);
-    DrawPass();
+    DrawPass(at(_reached, 0), level(_down, 0));
 
     _downsample.Use();
     for (int i = 1; i < _levelCount; ++i) {
         SetTexel(_downsample, "uTexel", level(_down, i - 1));
         level(_down, i).Bind();
         glBindTexture(GL_TEXTURE_2D, level(_down, i - 1).ColorTexture());
-        DrawPass();
+        DrawPass(at(_reached, i), level(_down, i));
     }
 
+    // On the way up a level changes where it did on the way down and where the wider level
+    // below it did; that spreads over every level, but only the part inside `needed` is
+    // drawn again. Beyond it the change is the faint far end of a wide glow.
     // The narrowest level has nothing wider below it; it starts the walk back up as is.
     const RenderTarget* wider = &level(_down, _levelCount - 1);
+    PixelBox widerChanged = at(_reached, _levelCount - 1);
     _upsample.Use();
     glUniform1f(_upsample.Uniform("uScatter"), settings.scatter);
     for (int i = _levelCount - 2; i >= 0; --i) {
+        RenderTarget& target = level(_up, i);
+        const PixelBox inside = Carried(needed, TentReach, width, height, target);
+        const PixelBox own =
+            at(_reached, i).Union(Carried(widerChanged, TentReach, wider->Width(), wider->Height(), target));
+        const PixelBox drawn = own.Intersect(inside);
         SetTexel(_upsample, "uWiderTexel", *wider);
-        level(_up, i).Bind();
+        target.Bind();
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, wider->ColorTexture());
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, level(_down, i).ColorTexture());
-        DrawPass();
-        wider = &level(_up, i);
+        if (!drawn.Empty()) {
+            DrawPass(drawn, target);
+        }
+        wider = &target;
+        widerChanged = drawn;
     }
     glActiveTexture(GL_TEXTURE0);
+    _changedResult = widerChanged;
     return wider->ColorTexture();
 }
 

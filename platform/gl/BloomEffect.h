@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gfx/PixelBox.h"
 #include "platform/gl/BloomSettings.h"
 #include "platform/gl/GlProgram.h"
 #include "platform/gl/RenderTarget.h"
@@ -29,6 +30,14 @@ public:
     // holding the blurred light. Expects an empty vertex array bound and blending off;
     // leaves its last target bound.
     GLuint Apply(GLuint light, int width, int height, const BloomSettings& settings);
+    // The same after a change of the light inside `changed` (in its pixels) since the last
+    // Apply() of that size and those settings: each level is drawn again only where its
+    // filters carry the change, and on the way back up only where the result will be read,
+    // inside `needed`; the rest of every level is kept.
+    GLuint Apply(GLuint light, int width, int height, const BloomSettings& settings, const PixelBox& changed,
+                 const PixelBox& needed);
+    // The texels of the result the last Apply() drew again.
+    const PixelBox& ChangedResult() const { return _changedResult; }
     // The size of the texture the last Apply() returned.
     int ResultWidth() const { return _levelCount > 0 ? _down[0]->Width() : 0; }
     int ResultHeight() const { return _levelCount > 0 ? _down[0]->Height() : 0; }
@@ -38,7 +47,7 @@ public:
 
 private:
     void Resize(int frameWidth, int frameHeight, int maxLevels);
-    void DrawPass();
+    void DrawPass(const PixelBox& area, const RenderTarget& target);
 
     GlProgram _prefilter;
     GlProgram _downsample;
@@ -49,6 +58,8 @@ private:
     int _frameWidth = 0;
     int _frameHeight = 0;
     int _passes = 0;
+    PixelBox _changedResult;
+    std::vector<PixelBox> _reached;
 };
 
 } // namespace Zarvek::Platform

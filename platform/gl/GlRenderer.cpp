@@ -1,5 +1,6 @@
 #include "platform/gl/GlRenderer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/gl/PostShaders.h"
@@ -9,6 +10,10 @@ namespace Zarvek::Platform {
 namespace {
 
 constexpr std::uint64_t EvictionInterval = 60;
+// How far out from a change the composite draws the glow again, in texels of the bloom's
+// result (a quarter of the frame's pixels). Further out the light of a change the size of
+// a small preview has faded to a few steps of 8-bit colour at most.
+constexpr int VisibleGlowReach = 12;
 
 // Window pixels (lower-left origin) map straight onto clip space; the vertex colour is
 // premultiplied here so it meets the premultiplied texels on equal terms.
@@ -87,21 +92,49 @@ void GlRenderer::Render(const DrawList& list, Color clearColor, int pixelWidth, 
         return;
     }
     ++_frameNumber;
+    const bool resized = _frame.Width() != pixelWidth || _frame.Height() != pixelHeight;
     _width = pixelWidth;
     _height = pixelHeight;
     _frame.Resize(pixelWidth, pixelHeight);
-
-    DrawScene(list, clearColor);
-
-    GLuint bloomTexture = 0;
-    // Core profiles refuse draws without a vertex array; the full-screen passes use an
-    // empty one.
-    glBindVertexArray(_emptyVertexArray);
-    if (_bloomSettings.enabled && _bloomSettings.intensity > 0.0f) {
-        bloomTexture = _bloom.Apply(_frame.SecondTexture(), _frame.Width(), _frame.Height(), _bloomSettings);
-        _stats.postPasses += _bloom.PassCount();
+    if (KeepsPicture()) {
+        _offscreen.Resize(pixelWidth, pixelHeight);
     }
-    Composite(bloomTexture);
+    const PixelBox area = AreaToRedraw(list, clearColor, resized);
+    _redrawn = area;
+
+    if (!area.Empty()) {
+        DrawScene(list, clearColor, area);
+
+        GLuint bloomTexture = 0;
+        PixelBox composite = area;
+        // Core profiles refuse draws without a vertex array; the full-screen passes use an
+        // empty one.
+        glBindVertexArray(_emptyVertexArray);
+        if (_bloomSettings.enabled && _bloomSettings.intensity > 0.0f) {
+            // The glow around the change, as far out as it shows; the bloom's result is a
+            // quarter of the frame's size.
+            const PixelBox whole = PixelBox::Whole(_width, _height);
+            const int resultWidth = std::max(1, _width / 4);
+            const int resultHeight = std::max(1, _height / 4);
+            const PixelBox seen = area == whole ? whole
+                                                : area.Mapped(_width, _height, resultWidth, resultHeight)
+                                                      .Expanded(VisibleGlowReach)
+                                                      .Mapped(resultWidth, resultHeight, _width, _height)
+                                                      .Intersect(whole);
+            bloomTexture = _bloom.Apply(_frame.SecondTexture(), _frame.Width(), _frame.Height(),
+                                        _bloomSettings, area, seen);
+            _stats.postPasses += _bloom.PassCount();
+            // The composite's tent reads the result one texel around (bilinear: two).
+            const PixelBox glow = _bloom.ChangedResult().Expanded(2).Mapped(
+                _bloom.ResultWidth(), _bloom.ResultHeight(), _width, _height);
+            composite = area.Union(glow.Intersect(seen));
+        }
+        Composite(bloomTexture, composite);
+        _redrawn = composite;
+    }
+    if (_output == RenderOutput::Window && KeepsPicture()) {
+        PresentKept();
+    }
 
     if (_frameNumber % EvictionInterval == 0) {
         _textures.EvictUnused(_frameNumber);
@@ -111,11 +144,39 @@ void GlRenderer::Render(const DrawList& list, Color clearColor, int pixelWidth, 
     _hasFrame = true;
 }
 
-void GlRenderer::DrawScene(const DrawList& list, Color clearColor) {
+PixelBox GlRenderer::AreaToRedraw(const DrawList& list, Color clearColor, bool resized) {
+    const PixelBox whole = PixelBox::Whole(_width, _height);
+    if (_redraw == RedrawMode::Everything) {
+        _drawn.Reset();
+        return whole;
+    }
+    // Anything that changes every pixel, or a kept frame that is not there, redraws it all.
+    const bool keptIsValid = _hasFrame && !resized && _drawn.HasRecord() && clearColor == _drawnClearColor &&
+                             _bloomSettings == _drawnBloom && _output == _drawnOutput;
+    const PixelBox area = keptIsValid ? _drawn.ChangedArea(list, _width, _height) : whole;
+    _drawn.Store(list);
+    _drawnClearColor = clearColor;
+    _drawnBloom = _bloomSettings;
+    _drawnOutput = _output;
+    return area;
+}
+
+void GlRenderer::DrawScene(const DrawList& list, Color clearColor, const PixelBox& area) {
     _frame.Bind();
-    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    // Outside `area` the kept frame already shows this list; the clear and every quad stay
+    // inside it (a quad's own clip narrows it further).
+    const bool partial = area != PixelBox::Whole(_width, _height);
+    const auto scissor = [](const PixelBox& box) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box.x0, box.y0, box.Width(), box.Height());
+    };
+    if (partial) {
+        scissor(area);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
     // The camera's background is a surface: it gives the bloom no light.
     const GLfloat background[4] = {clearColor.r * clearColor.a, clearColor.g * clearColor.a,
                                    clearColor.b * clearColor.a, clearColor.a};
@@ -123,6 +184,7 @@ void GlRenderer::DrawScene(const DrawList& list, Color clearColor) {
     glClearBufferfv(GL_COLOR, 0, background);
     glClearBufferfv(GL_COLOR, 1, noLight);
     if (list.Commands().empty()) {
+        glDisable(GL_SCISSOR_TEST);
         return;
     }
 
@@ -140,11 +202,13 @@ void GlRenderer::DrawScene(const DrawList& list, Color clearColor) {
         if (command.clip) {
             // A collapsed clipping node hides everything inside it; GL would reject the
             // empty scissor and keep the previous one, drawing the quads unclipped.
-            if (command.clip->width <= 0 || command.clip->height <= 0) {
+            const PixelBox clip = PixelBox::FromClip(*command.clip).Intersect(area);
+            if (command.clip->width <= 0 || command.clip->height <= 0 || clip.Empty()) {
                 continue;
             }
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(command.clip->x, command.clip->y, command.clip->width, command.clip->height);
+            scissor(clip);
+        } else if (partial) {
+            scissor(area);
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
@@ -158,19 +222,23 @@ void GlRenderer::DrawScene(const DrawList& list, Color clearColor) {
     glBindVertexArray(0);
 }
 
-void GlRenderer::Composite(GLuint bloomTexture) {
+void GlRenderer::Composite(GLuint bloomTexture, const PixelBox& area) {
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
     if (bloomTexture == 0) {
         // The bloom chain did not run; nothing is added, but the same pass writes the output.
         bloomTexture = _frame.ColorTexture();
     }
-    if (_output == RenderOutput::Offscreen) {
+    if (KeepsPicture()) {
         _offscreen.Resize(_width, _height);
         _offscreen.Bind();
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, _width, _height);
+    }
+    if (area != PixelBox::Whole(_width, _height)) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(area.x0, area.y0, area.Width(), area.Height());
     }
     _compositeProgram.Use();
     const bool withBloom = bloomTexture != _frame.ColorTexture();
@@ -185,7 +253,17 @@ void GlRenderer::Composite(GLuint bloomTexture) {
     glBindTexture(GL_TEXTURE_2D, _frame.ColorTexture());
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++_stats.postPasses;
+    glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
+}
+
+void GlRenderer::PresentKept() {
+    // A straight copy of the kept picture: every pixel of the back buffer is written.
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _offscreen.Framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 FrameImage GlRenderer::ReadFrame() const {
@@ -196,7 +274,7 @@ FrameImage GlRenderer::ReadFrame() const {
     image.width = _width;
     image.height = _height;
     image.pixels.resize(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height));
-    if (_output == RenderOutput::Offscreen) {
+    if (KeepsPicture()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _offscreen.Framebuffer());
     } else {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -19,6 +19,8 @@ SdlHost::SdlHost(IHostApplication& app, const SdlWindowOptions& options)
     : _created(std::chrono::steady_clock::now()), _app(app), _window(options),
       _input([this] { return _clipboard.GetText(); }) {
     _renderer = std::make_unique<GlRenderer>();
+    // A screen mostly stands still while a small part of it moves.
+    _renderer->SetRedraw(RedrawMode::Changes);
     if (_window.IsOffscreen()) {
         _renderer->SetOutput(RenderOutput::Offscreen);
     }

@@ -65,6 +65,9 @@ WebHost::WebHost(IHostApplication& app, Application& scene) : _app(app), _scene(
     emscripten_webgl_enable_extension(_context, "EXT_color_buffer_float");
     emscripten_webgl_enable_extension(_context, "EXT_color_buffer_half_float");
     _renderer = std::make_unique<GlRenderer>();
+    // A screen mostly stands still while a small part of it moves; the drawing buffer is
+    // not preserved, so every presented frame still gets the whole kept picture.
+    _renderer->SetRedraw(RedrawMode::Changes);
     zarvek_page_attach(this, &WebHost::OnPointer, &WebHost::OnKey, &WebHost::OnVisibility,
                        &WebHost::OnPageHide, &WebHost::OnStepNow, HiddenTickMilliseconds);
     _lastFrameMs = emscripten_get_now();
