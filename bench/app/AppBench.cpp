@@ -39,6 +39,8 @@ using Zarvek::Platform::GlRenderer;
 using Zarvek::Platform::TestDriver;
 
 constexpr float Delta = 1.0f / 60.0f;
+// The client's resident memory budget, printed beside the figure.
+constexpr const char* MemoryBudgetLabel = "budget: 150 MB resident";
 
 // Half a match of two players with strikes for both sides, ending with X to move.
 const std::vector<Pos> MidMatch{{0, 0}, {7, 0}, {0, 1}, {7, 1}, {0, 2}, {7, 2}, {3, 3}, {4, 4},
@@ -210,6 +212,7 @@ void ResidentMemory(benchmark::State& state) {
     state.counters["headless_MB"] = static_cast<double>(headless) / 1024.0;
     state.counters["rss_MB"] = static_cast<double>(ResidentKilobytes("VmRSS:")) / 1024.0;
     state.counters["peak_rss_MB"] = static_cast<double>(ResidentKilobytes("VmHWM:")) / 1024.0;
+    state.SetLabel(MemoryBudgetLabel);
 }
 BENCHMARK(ResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
