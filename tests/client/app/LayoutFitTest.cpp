@@ -258,6 +258,8 @@ TEST_P(LayoutFitTest, Choice) {
     for (std::size_t i = 0; i < plates.ChildCount(); ++i) {
         blocks.push_back({"plate " + std::to_string(i), Bounds(plates.Child(i))});
     }
+    // The match hides its bars while the player chooses; should the scores ever stay, the
+    // prompt and the hint must stand clear of them (this fails when they meet).
     for (const char* chip : {"Game/Top/ChipX", "Game/Top/ChipO"}) {
         if (Get(chip).IsActiveInHierarchy()) {
             blocks.push_back({chip, Bounds(Get(chip))});

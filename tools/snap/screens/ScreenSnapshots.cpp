@@ -307,6 +307,9 @@ bool SnapGame(Stage& stage, bool withChoice, Tools::SnapshotCamera& camera,
     rig.Show(state, {});
     if (withChoice) {
         const Pos at{3, 3};
+        // As the match controller does: the bars go while the player chooses.
+        rig.game->TopBar()->SetActive(false);
+        rig.game->BottomBar()->SetActive(false);
         for (const Core::AxisCapture& capture : state.Preview(at)) {
             if (capture.NeedsChoice()) {
                 rig.game->ShowChoice("Что зачеркнуть?", state.Board(), at, state.Current(), capture.Options(),
