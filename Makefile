@@ -6,6 +6,7 @@
 #   make snap    render every screen offscreen into build/snap/*.png
 #   make package Debian packages of the game and of the server in build/packages
 #   make server  run the game server on loopback for two local windows to play online
+#   make cluster the same on two server nodes sharing a Redis, behind haproxy on the same port
 #   make fuzz    fuzz the server's and the client's message handling (FUZZ_SECONDS each)
 #   make deps    install the Debian packages and the font assets
 #   make web      the game for browsers in build/web (index.html, zarvek.js, .wasm, .data)
@@ -44,7 +45,7 @@ RIGHTEOUS_LICENSE := assets/fonts/Righteous-OFL.txt
 LIBERATION_DIR := /usr/share/fonts/truetype/liberation
 LIBERATION_FONTS := assets/fonts/LiberationSans-Regular.ttf assets/fonts/LiberationSans-Bold.ttf
 
-.PHONY: deps packages fonts web web-deps web-test-deps web-run configure build test run bench snap package server fuzz format format-check clean
+.PHONY: deps packages fonts web web-deps web-test-deps web-run configure build test run bench snap package server cluster fuzz format format-check clean
 
 deps: packages fonts
 
@@ -124,6 +125,12 @@ package: deps
 # The game server on 127.0.0.1:8443 with a development certificate that the dev build trusts.
 server: deps
 	@bash server/dev/run-dev-server.sh
+
+# The same address served by a cluster on loopback: redis-server, two nodes with --redis on
+# 8444 and 8445 (metrics on 9465 and 9466), haproxy on 127.0.0.1:8443 handing out connections
+# in turn. Ctrl+C stops all of it.
+cluster: deps
+	@bash server/dev/run-dev-cluster.sh
 
 FUZZ_SECONDS ?= 60
 fuzz: deps
