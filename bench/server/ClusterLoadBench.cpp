@@ -80,7 +80,7 @@ Spread ReadSpread(const ClusterScript& cluster) {
         const std::map<std::string, double> samples =
             answer ? MetricsScrape::Samples(answer->Body) : std::map<std::string, double>{};
         spread.RoomsPerNode.push_back(Sample(samples, R"(zarvek_rooms{state="running"})"));
-        spread.Relayed += Sample(samples, "zarvek_relayed_connections");
+        spread.Relayed += Sample(samples, R"(zarvek_relayed_connections{direction="out"})");
     }
     return spread;
 }

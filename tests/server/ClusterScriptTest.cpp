@@ -189,6 +189,10 @@ TEST_F(ClusterScriptTest, AGameCreatedOnOneNodeIsPlayedWithAGuestOnTheOther) {
     ASSERT_TRUE(aliceStart && bobStart);
     EXPECT_EQ(aliceStart->you, "X");
     EXPECT_EQ(bobStart->you, "O");
+    std::vector<double> relayed = PerNode(cluster, R"(zarvek_relayed_connections{direction="out"})");
+    EXPECT_EQ(relayed[1 - home], 1) << "Bob's node relays him";
+    relayed = PerNode(cluster, R"(zarvek_relayed_connections{direction="in"})");
+    EXPECT_EQ(relayed[home], 1) << "the room's node plays him";
 
     // Moves both ways; each reaches both players as the same state.
     const int moves[][3] = {{0, 0, 0}, {1, 7, 7}, {0, 3, 4}, {1, 2, 2}, {0, 5, 1}};
@@ -199,7 +203,7 @@ TEST_F(ClusterScriptTest, AGameCreatedOnOneNodeIsPlayedWithAGuestOnTheOther) {
         ASSERT_EQ(a, b);
         const auto state = NetClient::StateMsg::Read(a);
         ASSERT_TRUE(state && state->state && state->state->board);
-        EXPECT_EQ((*state->state->board)[static_cast<std::size_t>(m[1] * 8 + m[2])], m[0] == 0 ? 1 : -1);
+        EXPECT_EQ((*state->state->board)[static_cast<std::size_t>(m[1] * 8 + m[2])], m[0] == 0 ? 1 : 2);
     }
     EXPECT_EQ(PerNode(cluster, R"(zarvek_rooms{state="running"})")[home], 1) << "the room stays at home";
 
