@@ -182,12 +182,23 @@ SetupFigures RunSetup(std::size_t nodes, int rooms, const Zarvek::Testing::TestC
                       double& loadSeconds) {
     // Limits raised for the load: every connection here is a well-behaved client moving far
     // faster than a person does, and all of them come from the balancer's address.
-    ClusterScript cluster(
-        {certificates.ServerCertFile(),
-         certificates.ServerKeyFile(),
-         nodes,
-         {"--threads", std::to_string(NodeThreads), "--rate", "100000", "--burst", "100000", "--max-rooms",
-          "5000", "--max-connections", "10000", "--max-connections-per-address", "10000"}});
+    ClusterScript::Options options;
+    options.CertFile = certificates.ServerCertFile();
+    options.KeyFile = certificates.ServerKeyFile();
+    options.Nodes = nodes;
+    options.NodeArguments = {"--threads",
+                             std::to_string(NodeThreads),
+                             "--rate",
+                             "100000",
+                             "--burst",
+                             "100000",
+                             "--max-rooms",
+                             "5000",
+                             "--max-connections",
+                             "10000",
+                             "--max-connections-per-address",
+                             "10000"};
+    ClusterScript cluster(options);
     SetupFigures figures;
     figures.Paced = Timed(loadSeconds, [&] {
         return RunLoad(cluster.BalancerPort(), rooms, TargetMovesPerSecond, certificates.CaFile(),

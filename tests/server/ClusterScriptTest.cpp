@@ -8,7 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -68,7 +71,7 @@ bool Alive(pid_t pid) {
 class ClusterScriptTest : public TlsServerTest {
 protected:
     static ClusterScript::Options Cluster() {
-        return {Certificates->ServerCertFile(), Certificates->ServerKeyFile(), 2, {}};
+        return {Certificates->ServerCertFile(), Certificates->ServerKeyFile(), 2, {}, {}};
     }
 
     // One sample of every node, in node order (0 for a node whose endpoint does not answer).
@@ -212,6 +215,38 @@ TEST_F(ClusterScriptTest, AGameCreatedOnOneNodeIsPlayedWithAGuestOnTheOther) {
     alice.Next("left");
 }
 
+TEST_F(ClusterScriptTest, ARedisPasswordFromTheEnvironmentGuardsRedisAndIsShownNowhere) {
+    // Quotes, a backslash and a dollar sign: none may change what the Redis configuration says.
+    const std::string password = R"(s3cr"et \ $HOME)";
+    ClusterScript::Options options = Cluster();
+    options.Environment = {"ZARVEK_REDIS_PASSWORD=" + password};
+    // Ready means both nodes logged in to Redis with it.
+    ClusterScript cluster(options);
+    RawWsClient client(Certificates->CaFile());
+    ASSERT_TRUE(client.Connect(cluster.BalancerPort())) << client.LastError();
+    ASSERT_TRUE(client.Send(R"({"t":"create"})"));
+    EXPECT_EQ(Next(client, "created").value("t", ""), "created") << "a code is reserved in Redis";
+
+    const std::string anonymous =
+        "redis-cli -h 127.0.0.1 -p " + std::to_string(cluster.RedisPort()) + " ping 2>&1";
+    std::string answer;
+    if (FILE* pipe = ::popen(anonymous.c_str(), "r")) {
+        char chunk[256];
+        while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) {
+            answer += chunk;
+        }
+        ::pclose(pipe);
+    }
+    EXPECT_THAT(answer, HasSubstr("NOAUTH")) << "Redis wants the password";
+    EXPECT_THAT(cluster.Output(), ::testing::Not(HasSubstr(password)));
+    for (const auto& [name, pid] : cluster.Processes()) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+        const std::string commandLine((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(commandLine.empty()) << name;
+        EXPECT_THAT(commandLine, ::testing::Not(HasSubstr("s3cr"))) << name;
+    }
+}
+
 // Ctrl+C in the terminal (every process of the group gets SIGINT) and a service manager's stop
 // (SIGTERM to the script alone) both end everything the script started.
 TEST_F(ClusterScriptTest, StoppingLeavesNoProcessNoPortAndNoFolder) {
@@ -240,6 +275,10 @@ TEST_F(ClusterScriptTest, StoppingLeavesNoProcessNoPortAndNoFolder) {
             EXPECT_FALSE(Accepts(port)) << port;
         }
         EXPECT_FALSE(std::filesystem::exists(folder[1].str()));
+        // In a sanitizer build the nodes' reports at exit come through the script's output.
+        for (const char* report : {"Sanitizer", "runtime error"}) {
+            EXPECT_THAT(cluster.Output(), ::testing::Not(HasSubstr(report)));
+        }
     }
 }
 

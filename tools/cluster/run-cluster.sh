@@ -73,6 +73,10 @@ listening() {
                         END { exit !found }' /proc/net/tcp /proc/net/tcp6 2>/dev/null
 }
 
+if [[ ${ZARVEK_REDIS_PASSWORD:-} == *[[:cntrl:]]* ]]; then
+    fail "ZARVEK_REDIS_PASSWORD: no line breaks or other control characters"
+fi
+
 for p in "${all_ports[@]}"; do
     if listening "$p"; then
         fail "port $p is already taken (another cluster, make server, or a system service?); stop it or pick other ports"
@@ -157,7 +161,8 @@ await() {
     echo "loglevel warning"
     echo "logfile \"\""
     if [[ -n ${ZARVEK_REDIS_PASSWORD:-} ]]; then
-        printf 'requirepass "%s"\n' "${ZARVEK_REDIS_PASSWORD//\"/\\\"}"
+        password=${ZARVEK_REDIS_PASSWORD//\\/\\\\}
+        printf 'requirepass "%s"\n' "${password//\"/\\\"}"
     fi
 } >"$folder/redis.conf"
 chmod 600 "$folder/redis.conf"

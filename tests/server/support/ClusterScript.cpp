@@ -43,7 +43,8 @@ std::filesystem::path NewOutputFile() {
 // Starts bash with the script and arguments in a process group of its own, both output streams
 // into output, with the default reaction to the signals a terminal or a service manager sends
 // (an ignored signal would stay ignored in the script and its children).
-pid_t Spawn(const std::vector<std::string>& arguments, const std::filesystem::path& output) {
+pid_t Spawn(const std::vector<std::string>& arguments, const std::filesystem::path& output,
+            std::vector<std::string> environment = {}) {
     std::vector<std::string> all = {"/bin/bash", ClusterScript::Script()};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -51,6 +52,15 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::filesystem::pa
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
+    // The given entries ahead of the inherited ones, so they win over a name in both.
+    std::vector<char*> envp;
+    for (std::string& e : environment) {
+        envp.push_back(e.data());
+    }
+    for (char** e = environ; *e != nullptr; ++e) {
+        envp.push_back(*e);
+    }
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -73,7 +83,7 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::filesystem::pa
     posix_spawnattr_setflags(&attributes,
                              POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
@@ -156,7 +166,7 @@ ClusterScript::ClusterScript(const Options& options) : _outputFile(NewOutputFile
         arguments.emplace_back("--");
         arguments.insert(arguments.end(), options.NodeArguments.begin(), options.NodeArguments.end());
     }
-    _pid = Spawn(arguments, _outputFile);
+    _pid = Spawn(arguments, _outputFile, options.Environment);
     _group = _pid;
     try {
         ReadUntilReady();

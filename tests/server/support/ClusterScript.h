@@ -24,6 +24,8 @@ public:
         std::size_t Nodes = 2;
         // Given to every node after the script's own ones.
         std::vector<std::string> NodeArguments;
+        // NAME=value entries added to the script's environment (ZARVEK_REDIS_PASSWORD, for one).
+        std::vector<std::string> Environment;
     };
 
     // Throws std::runtime_error, with the script's output, when the cluster is not ready
