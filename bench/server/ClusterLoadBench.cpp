@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -53,6 +54,8 @@ struct LoadFigures {
     double P50Micros = 0;
     double P99Micros = 0;
     bool AllRoomsPlayed = false;
+    int RoomsFailed = 0;
+    int RoomsNeverReady = 0;
 };
 
 // How the rooms lay on the nodes once they all played, from the nodes' own metrics.
@@ -133,6 +136,8 @@ LoadFigures RunLoad(std::uint16_t port, int rooms, double movesPerSecond, const 
     }
     LoadFigures figures;
     figures.AllRoomsPlayed = ready == rooms;
+    figures.RoomsFailed = failed;
+    figures.RoomsNeverReady = rooms - ready - failed;
     afterOpen();
 
     std::this_thread::sleep_for(Warmup);
@@ -206,6 +211,15 @@ SetupFigures RunSetup(std::size_t nodes, int rooms, const Zarvek::Testing::TestC
     });
     figures.Max = Timed(
         loadSeconds, [&] { return RunLoad(cluster.BalancerPort(), rooms, 0, certificates.CaFile(), [] {}); });
+    // What the nodes and haproxy said, for the rooms that could not open.
+    for (const LoadFigures* run : {&figures.Paced, &figures.Max}) {
+        if (!run->AllRoomsPlayed) {
+            std::fprintf(stderr,
+                         "%zu node(s), %s run: %d rooms failed to connect, %d never started; output:\n%s\n",
+                         nodes, run == &figures.Paced ? "paced" : "unpaced", run->RoomsFailed,
+                         run->RoomsNeverReady, cluster.Output().c_str());
+        }
+    }
     return figures;
 }
 
