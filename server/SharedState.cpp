@@ -264,11 +264,12 @@ void SharedState::WriteLog(const Outcome& outcome) {
 
 void SharedState::Route(ConnectionId from, Connection& connection, std::string_view text,
                         const std::optional<ClientMessage>& message, Outcome& out) {
-    switch (connection.Routes().Way) {
+    Routing& route = connection.Routes();
+    switch (route.Way) {
     case Path::Relayed:
         if (message && message->Type == ClientMessage::Kind::Hello) {
             // The home node answers; this node keeps the version for when it has the player back.
-            connection.Routes().Hello = message->Version;
+            route.Hello = message->Version;
             _rooms.Handle(from, message);
         }
         Relay(from, connection, std::string(text));
@@ -276,7 +277,7 @@ void SharedState::Route(ConnectionId from, Connection& connection, std::string_v
     case Path::Waiting:
     case Path::Opening:
     case Path::Draining:
-        connection.Routes().Held.emplace_back(text);
+        route.Held.emplace_back(text);
         return;
     case Path::Virtual:
         return;
@@ -287,13 +288,13 @@ void SharedState::Route(ConnectionId from, Connection& connection, std::string_v
     if (message) {
         switch (message->Type) {
         case ClientMessage::Kind::Hello:
-            connection.Routes().Hello = message->Version;
+            route.Hello = message->Version;
             break;
         case ClientMessage::Kind::Create:
             if (std::optional<std::string> code = _rooms.CodeForCreate(from)) {
-                connection.Routes().Way = Path::Waiting;
-                connection.Routes().CreateAttempts = 1;
-                connection.Routes().Asking = std::string(text);
+                route.Way = Path::Waiting;
+                route.CreateAttempts = 1;
+                route.Asking = std::string(text);
                 _cluster->Reserve(from, std::move(*code));
                 return;
             }
@@ -301,8 +302,8 @@ void SharedState::Route(ConnectionId from, Connection& connection, std::string_v
         case ClientMessage::Kind::Join: {
             const std::string code = RoomCodes::Normalize(message->Code);
             if (IsCode(code) && !_rooms.HoldsCode(code) && _rooms.MayLookUp(from, now)) {
-                connection.Routes().Way = Path::Waiting;
-                connection.Routes().Asking = std::string(text);
+                route.Way = Path::Waiting;
+                route.Asking = std::string(text);
                 _cluster->LookUpRoom(from, code);
                 return;
             }
@@ -311,8 +312,8 @@ void SharedState::Route(ConnectionId from, Connection& connection, std::string_v
         case ClientMessage::Kind::Resume: {
             const std::optional<ResumeToken> token = ResumeToken::FromHex(message->Token);
             if (token && !_rooms.HoldsToken(message->Token) && _rooms.MayLookUp(from, now)) {
-                connection.Routes().Way = Path::Waiting;
-                connection.Routes().Asking = std::string(text);
+                route.Way = Path::Waiting;
+                route.Asking = std::string(text);
                 _cluster->LookUpToken(from, token->LookupKey());
                 return;
             }
@@ -326,30 +327,32 @@ void SharedState::Route(ConnectionId from, Connection& connection, std::string_v
 }
 
 void SharedState::Replay(ConnectionId from, Connection& connection, Outcome& out) {
-    while (!connection.Routes().Held.empty() &&
-           (connection.Routes().Way == Path::Local || connection.Routes().Way == Path::Relayed)) {
-        std::string text = std::move(connection.Routes().Held.front());
-        connection.Routes().Held.pop_front();
+    Routing& route = connection.Routes();
+    while (!route.Held.empty() && (route.Way == Path::Local || route.Way == Path::Relayed)) {
+        std::string text = std::move(route.Held.front());
+        route.Held.pop_front();
         Route(from, connection, text, ClientMessage::Read(text), out);
     }
 }
 
 void SharedState::Relay(ConnectionId from, Connection& connection, std::string text) {
+    Routing& route = connection.Routes();
     RelayEnvelope envelope;
     envelope.Type = RelayEnvelope::Kind::Text;
     envelope.Connection = from;
-    envelope.Seq = ++connection.Routes().Sent;
+    envelope.Seq = ++route.Sent;
     envelope.Text = std::move(text);
-    _cluster->Publish(connection.Routes().Node, std::move(envelope));
+    _cluster->Publish(route.Node, std::move(envelope));
 }
 
 void SharedState::TakeBack(ConnectionId id, Connection& connection, Outcome& out) {
-    connection.Routes().Way = Path::Local;
-    connection.Routes().Node.clear();
-    connection.Routes().Sent = 0;
-    while (!connection.Routes().Bounced.empty()) {
-        connection.Routes().Held.push_front(std::move(connection.Routes().Bounced.back()));
-        connection.Routes().Bounced.pop_back();
+    Routing& route = connection.Routes();
+    route.Way = Path::Local;
+    route.Node.clear();
+    route.Sent = 0;
+    while (!route.Bounced.empty()) {
+        route.Held.push_front(std::move(route.Bounced.back()));
+        route.Bounced.pop_back();
     }
     Replay(id, connection, out);
 }
@@ -372,17 +375,18 @@ void SharedState::Reserved(ConnectionId id, const std::string& code, ClusterNode
             return;
         }
         Connection& connection = it->second;
+        Routing& route = connection.Routes();
         switch (result) {
         case ClusterNode::Reservation::Reserved:
             outcome = _rooms.CreateWithCode(id, code);
             break;
         case ClusterNode::Reservation::Taken:
-            if (connection.Routes().CreateAttempts++ < MaxCreateAttempts) {
+            if (route.CreateAttempts++ < MaxCreateAttempts) {
                 if (std::optional<std::string> next = _rooms.CodeForCreate(id)) {
                     _cluster->Reserve(id, std::move(*next));
                     return;
                 }
-                outcome = _rooms.Handle(id, ClientMessage::Read(connection.Routes().Asking));
+                outcome = _rooms.Handle(id, ClientMessage::Read(route.Asking));
             } else {
                 Unavailable(id, outcome);
                 outcome.Log.push_back("room refused: no free code after " +
@@ -393,8 +397,8 @@ void SharedState::Reserved(ConnectionId id, const std::string& code, ClusterNode
             Unavailable(id, outcome);
             break;
         }
-        connection.Routes().Way = Path::Local;
-        connection.Routes().Asking.clear();
+        route.Way = Path::Local;
+        route.Asking.clear();
         Replay(id, connection, outcome);
         Carry(outcome, touched);
         Settle(outcome, std::nullopt);
@@ -413,26 +417,27 @@ void SharedState::LookedUp(ConnectionId id, ClusterNode::Found found, const std:
             return;
         }
         Connection& connection = it->second;
+        Routing& route = connection.Routes();
         if (found == ClusterNode::Found::Elsewhere) {
-            connection.Routes().Way = Path::Opening;
-            connection.Routes().Node = node;
-            connection.Routes().Sent = 1;
+            route.Way = Path::Opening;
+            route.Node = node;
+            route.Sent = 1;
             RelayEnvelope open;
             open.Type = RelayEnvelope::Kind::Open;
             open.Connection = id;
             open.Address = connection.Address.size() <= RelayEnvelope::MaxAddress ? connection.Address : "";
-            open.Hello = std::max(connection.Routes().Hello, 0);
-            open.Text = connection.Routes().Asking;
+            open.Hello = std::max(route.Hello, 0);
+            open.Text = route.Asking;
             _cluster->Open(node, std::move(open));
             return;
         }
-        connection.Routes().Way = Path::Local;
+        route.Way = Path::Local;
         if (found == ClusterNode::Found::Unavailable) {
             Unavailable(id, outcome);
         } else {
-            outcome = _rooms.Handle(id, ClientMessage::Read(connection.Routes().Asking));
+            outcome = _rooms.Handle(id, ClientMessage::Read(route.Asking));
         }
-        connection.Routes().Asking.clear();
+        route.Asking.clear();
         Replay(id, connection, outcome);
         Carry(outcome, touched);
         Settle(outcome, std::nullopt);
@@ -451,19 +456,20 @@ void SharedState::Opened(ConnectionId id, const std::string& node, ClusterNode::
             return;
         }
         Connection& connection = it->second;
+        Routing& route = connection.Routes();
         if (found == ClusterNode::Found::Elsewhere) {
-            connection.Routes().Way = Path::Relayed;
+            route.Way = Path::Relayed;
         } else {
             // The home node did not hear it: gone since the directory named it.
-            connection.Routes().Way = Path::Local;
-            connection.Routes().Node.clear();
+            route.Way = Path::Local;
+            route.Node.clear();
             if (found == ClusterNode::Found::Unavailable) {
                 Unavailable(id, outcome);
             } else {
-                outcome = _rooms.Handle(id, ClientMessage::Read(connection.Routes().Asking));
+                outcome = _rooms.Handle(id, ClientMessage::Read(route.Asking));
             }
         }
-        connection.Routes().Asking.clear();
+        route.Asking.clear();
         Replay(id, connection, outcome);
         Carry(outcome, touched);
         Settle(outcome, std::nullopt);
@@ -477,10 +483,10 @@ SharedState::Connection* SharedState::RelayedTo(ConnectionId id, const std::stri
         return nullptr;
     }
     Connection& connection = it->second;
-    const bool relayed = connection.Routes().Way == Path::Relayed ||
-                         connection.Routes().Way == Path::Opening ||
-                         connection.Routes().Way == Path::Draining;
-    return relayed && connection.Routes().Node == node ? &connection : nullptr;
+    Routing& route = connection.Routes();
+    const bool relayed =
+        route.Way == Path::Relayed || route.Way == Path::Opening || route.Way == Path::Draining;
+    return relayed && route.Node == node ? &connection : nullptr;
 }
 
 void SharedState::FromNode(RelayEnvelope envelope) {

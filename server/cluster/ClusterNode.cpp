@@ -48,7 +48,7 @@ std::shared_ptr<ClusterNode> ClusterNode::Create(boost::asio::io_context& io, Re
 }
 
 ClusterNode::ClusterNode(Token, boost::asio::io_context& io, RedisUrl url, std::string name, ServerLog& log)
-    : _io(io), _name(std::move(name)), _redisAddress(url.Redacted()), _log(log),
+    : _name(std::move(name)), _redisAddress(url.Redacted()), _log(log),
       _client(RedisClient::Create(io, url, log)), _subscriber(RedisSubscriber::Create(io, url, log)),
       _beat(io) {}
 

@@ -95,7 +95,6 @@ private:
     void OnLinkChange();
     void LookUp(ConnectionId id, std::string key);
 
-    boost::asio::io_context& _io;
     std::string _name;
     std::string _redisAddress;
     ServerLog& _log;
