@@ -30,6 +30,7 @@ namespace {
 
 using nlohmann::json;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 
@@ -514,7 +515,10 @@ TEST(ServerCommandLine, HelpAndBadOptions) {
                                "--global-failed-joins",
                                "--grace",
                                "--waiting-room-timeout",
-                               "--shutdown-timeout"}) {
+                               "--shutdown-timeout",
+                               "--redis",
+                               "--node-name",
+                               "ZARVEK_REDIS_PASSWORD"}) {
         EXPECT_THAT(out, HasSubstr(option));
     }
     EXPECT_EQ(run("", out), 2);
@@ -523,6 +527,14 @@ TEST(ServerCommandLine, HelpAndBadOptions) {
     EXPECT_THAT(out, HasSubstr("loopback"));
     EXPECT_EQ(run("--port 70000 --plain", out), 2);
     EXPECT_EQ(run("--bogus", out), 2);
+    EXPECT_EQ(run("--plain --redis http://127.0.0.1:6379", out), 2);
+    EXPECT_THAT(out, HasSubstr("--redis"));
+    EXPECT_EQ(run("--plain --redis 'redis://user:hunter2@127.0.0.1:6379?x=1'", out), 2);
+    EXPECT_THAT(out, Not(HasSubstr("hunter2"))) << "a refused address may hold a password";
+    EXPECT_EQ(run("--plain --node-name alpha", out), 2);
+    EXPECT_THAT(out, HasSubstr("needs --redis"));
+    EXPECT_EQ(run("--plain --redis redis://127.0.0.1:1 --node-name 'a b'", out), 2);
+    EXPECT_THAT(out, HasSubstr("--node-name"));
     EXPECT_EQ(run("--cert /nonexistent.pem --key /nonexistent.key --port 0", out), 1);
     EXPECT_THAT(out, HasSubstr("certificate"));
 }
