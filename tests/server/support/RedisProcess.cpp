@@ -71,6 +71,13 @@ bool AnswersPing(std::uint16_t port) {
     return answered;
 }
 
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 pid_t Spawn(std::vector<std::string> all, const std::vector<std::string>& environment, int out,
             const std::filesystem::path& errors) {
     std::vector<char*> argv;
@@ -128,13 +135,19 @@ RedisProcess::RedisProcess(std::vector<std::string> extraArguments) : _extra(std
         throw std::runtime_error("cannot make a folder for redis-server");
     }
     _folder = folder;
-    _port = FreePort();
-    try {
-        Start();
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove_all(_folder, ignored);
-        throw;
+    // Another program may take the free port before redis-server binds it; then another one.
+    for (int attempt = 1;; ++attempt) {
+        _port = FreePort();
+        try {
+            Start();
+            return;
+        } catch (...) {
+            if (attempt == 3) {
+                std::error_code ignored;
+                std::filesystem::remove_all(_folder, ignored);
+                throw;
+            }
+        }
     }
 }
 
@@ -169,14 +182,19 @@ void RedisProcess::Start() {
                                  "--logfile",
                                  (_folder / "redis.log").string()};
     all.insert(all.end(), _extra.begin(), _extra.end());
+    const std::size_t logged = ReadFile(_folder / "redis.log").size();
     _pid = Spawn(std::move(all), {}, -1, _folder / "stderr.log");
-    WaitForPing();
+    WaitForPing(logged);
 }
 
-void RedisProcess::WaitForPing() {
+void RedisProcess::WaitForPing(std::size_t logged) {
     const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (AnswersPing(_port)) {
+        // Its own log line first: a PING alone might be answered by another server that
+        // holds the port this one failed to bind.
+        if (ReadFile(_folder / "redis.log").find("Ready to accept connections", logged) !=
+                std::string::npos &&
+            AnswersPing(_port)) {
             return;
         }
         int status = 0;
@@ -263,12 +281,7 @@ std::string RedisProcess::Cli(const std::vector<std::string>& args) const {
 }
 
 std::string RedisProcess::Log() const {
-    std::ostringstream text;
-    for (const char* name : {"redis.log", "stderr.log"}) {
-        std::ifstream in(_folder / name);
-        text << in.rdbuf();
-    }
-    return text.str();
+    return ReadFile(_folder / "redis.log") + ReadFile(_folder / "stderr.log");
 }
 
 } // namespace Zarvek::Testing

@@ -40,7 +40,8 @@ public:
     std::string Log() const;
 
 private:
-    void WaitForPing();
+    // logged: how much of the log was there before this start.
+    void WaitForPing(std::size_t logged);
     void Reap(int signal);
 
     std::vector<std::string> _extra;
