@@ -115,6 +115,9 @@ int WaitFor(pid_t pid, std::chrono::milliseconds timeout) {
 
 // The last resort for a script that would not stop: every process of its group.
 void KillGroup(pid_t pid) {
+    if (pid <= 0) {
+        return;
+    }
     ::kill(-pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
 }
@@ -149,32 +152,47 @@ std::vector<std::uint16_t> ClusterScript::FreePorts(std::size_t count) {
 }
 
 ClusterScript::ClusterScript(const Options& options) : _outputFile(NewOutputFile()) {
-    std::vector<std::uint16_t> ports = FreePorts(2 + 2 * options.Nodes);
-    _balancerPort = ports[0];
-    _redisPort = ports[1];
-    _nodePorts.assign(ports.begin() + 2, ports.begin() + 2 + static_cast<std::ptrdiff_t>(options.Nodes));
-    _metricsPorts.assign(ports.begin() + 2 + static_cast<std::ptrdiff_t>(options.Nodes), ports.end());
+    // A port found free here may be taken by another test before the script binds it; then the
+    // script (or the process that lost it) says so, and the cluster starts again on other ports.
+    constexpr int Attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        const std::vector<std::uint16_t> ports = FreePorts(2 + 2 * options.Nodes);
+        const auto nodes = static_cast<std::ptrdiff_t>(options.Nodes);
+        _balancerPort = ports[0];
+        _redisPort = ports[1];
+        _nodePorts.assign(ports.begin() + 2, ports.begin() + 2 + nodes);
+        _metricsPorts.assign(ports.begin() + 2 + nodes, ports.end());
 
-    std::vector<std::string> arguments = {"--server",        ServerProcess::Binary(),
-                                          "--cert",          options.CertFile,
-                                          "--key",           options.KeyFile,
-                                          "--port",          std::to_string(_balancerPort),
-                                          "--redis-port",    std::to_string(_redisPort),
-                                          "--node-ports",    Join(_nodePorts),
-                                          "--metrics-ports", Join(_metricsPorts)};
-    if (!options.NodeArguments.empty()) {
-        arguments.emplace_back("--");
-        arguments.insert(arguments.end(), options.NodeArguments.begin(), options.NodeArguments.end());
-    }
-    _pid = Spawn(arguments, _outputFile, options.Environment);
-    _group = _pid;
-    try {
-        ReadUntilReady();
-    } catch (...) {
-        KillGroup(_pid);
-        std::error_code ignored;
-        std::filesystem::remove(_outputFile, ignored);
-        throw;
+        std::vector<std::string> arguments = {"--server",        ServerProcess::Binary(),
+                                              "--cert",          options.CertFile,
+                                              "--key",           options.KeyFile,
+                                              "--port",          std::to_string(_balancerPort),
+                                              "--redis-port",    std::to_string(_redisPort),
+                                              "--node-ports",    Join(_nodePorts),
+                                              "--metrics-ports", Join(_metricsPorts)};
+        if (!options.NodeArguments.empty()) {
+            arguments.emplace_back("--");
+            arguments.insert(arguments.end(), options.NodeArguments.begin(), options.NodeArguments.end());
+        }
+        _pid = Spawn(arguments, _outputFile, options.Environment);
+        _group = _pid;
+        try {
+            ReadUntilReady();
+            return;
+        } catch (const std::runtime_error&) {
+            if (_pid > 0) {
+                KillGroup(_pid);
+                _pid = -1;
+            }
+            const std::string output = Output();
+            const bool portLost = output.find("already taken") != std::string::npos ||
+                                  output.find("in use") != std::string::npos;
+            if (attempt == Attempts || !portLost) {
+                std::error_code ignored;
+                std::filesystem::remove(_outputFile, ignored);
+                throw;
+            }
+        }
     }
 }
 
