@@ -17,6 +17,7 @@ boost::asio::io_context& IoPool::Next() {
 
 void IoPool::Run() {
     std::vector<std::thread> threads;
+    threads.emplace_back([this] { _accepting.run(); });
     for (std::size_t i = 1; i < _contexts.size(); ++i) {
         threads.emplace_back([context = _contexts[i].get()] { context->run(); });
     }
@@ -30,6 +31,7 @@ void IoPool::Stop() {
     for (auto& context : _contexts) {
         context->stop();
     }
+    _accepting.stop();
 }
 
 } // namespace Zarvek::Server

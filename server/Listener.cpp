@@ -30,7 +30,7 @@ bool OutOfDescriptors(const boost::system::error_code& ec) {
 
 Listener::Listener(IoPool& pool, const tcp::endpoint& endpoint, std::shared_ptr<SharedState> state,
                    SessionSettings settings, std::shared_ptr<net::ssl::context> tls)
-    : _pool(pool), _acceptor(pool.First()), _retry(pool.First()), _state(std::move(state)),
+    : _pool(pool), _acceptor(pool.Accepting()), _retry(pool.Accepting()), _state(std::move(state)),
       _settings(settings), _tls(std::move(tls)) {
     _acceptor.open(endpoint.protocol());
     _acceptor.set_option(net::socket_base::reuse_address(true));
@@ -43,6 +43,7 @@ void Listener::Run() {
 }
 
 void Listener::Stop() {
+    _stopped = true;
     net::post(_acceptor.get_executor(), [self = shared_from_this()] {
         boost::system::error_code ignored;
         self->_acceptor.close(ignored);
@@ -98,19 +99,43 @@ void Listener::OnAccept(boost::system::error_code ec, tcp::socket socket) {
     // Moves are small and answered at once; waiting to batch them would only add latency.
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    if (_tls != nullptr) {
-        auto session =
-            std::make_shared<Session<LeanTlsStream>>(_state, _settings, *id, std::move(socket), *_tls);
-        session->HoldTls(_tls);
-        _state->Attach(*id, session);
-        session->Run();
-    } else {
-        auto session =
-            std::make_shared<Session<beast::tcp_stream>>(_state, _settings, *id, std::move(socket));
-        _state->Attach(*id, session);
-        session->Run();
-    }
+    // The session is made on its own thread, so its memory comes from that thread's heap. On
+    // this one, each connection's memory would sit between the reactor's records of sockets,
+    // which are kept for reuse and never freed, and a burst of connections would keep most of
+    // its pages resident after it has closed.
+    auto executor = socket.get_executor();
+    net::post(executor,
+              [self = shared_from_this(), tls = _tls, id = *id, socket = std::move(socket)]() mutable {
+                  self->StartSession(id, std::move(socket), std::move(tls));
+              });
     Accept();
+}
+
+void Listener::StartSession(ConnectionId id, tcp::socket socket, std::shared_ptr<net::ssl::context> tls) {
+    if (_stopped) {
+        boost::system::error_code ignored;
+        socket.close(ignored);
+        _state->Leave(id);
+        return;
+    }
+    std::shared_ptr<Peer> peer;
+    if (tls != nullptr) {
+        auto session =
+            std::make_shared<Session<LeanTlsStream>>(_state, _settings, id, std::move(socket), *tls);
+        session->HoldTls(std::move(tls));
+        _state->Attach(id, session);
+        session->Run();
+        peer = std::move(session);
+    } else {
+        auto session = std::make_shared<Session<beast::tcp_stream>>(_state, _settings, id, std::move(socket));
+        _state->Attach(id, session);
+        session->Run();
+        peer = std::move(session);
+    }
+    // A stop that began while the session was being made may have missed it.
+    if (_stopped) {
+        peer->Drop();
+    }
 }
 
 } // namespace Zarvek::Server

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -15,10 +16,10 @@
 
 namespace Zarvek::Server {
 
-// Accepts connections on one address and hands each to a new session (TLS, or plain when no
-// TLS context is given) on the pool's next thread. A connection beyond the server's caps (in
-// all or from its address) is closed at once; out of file descriptors, it waits longer and
-// longer before the next accept. Owned by the Server; runs until Stop.
+// Accepts connections on one address, on the pool's accepting thread, and hands each to a new
+// session (TLS, or plain when no TLS context is given) made on the pool's next thread. A connection beyond
+// the server's caps (in all or from its address) is closed at once; out of file descriptors, it waits longer
+// and longer before the next accept. Owned by the Server; runs until Stop.
 class Listener : public std::enable_shared_from_this<Listener> {
 public:
     // Throws boost::system::system_error when the address cannot be bound.
@@ -36,6 +37,9 @@ public:
 private:
     void Accept();
     void OnAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
+    // Runs on the connection's own thread.
+    void StartSession(ConnectionId id, boost::asio::ip::tcp::socket socket,
+                      std::shared_ptr<boost::asio::ssl::context> tls);
 
     IoPool& _pool;
     boost::asio::ip::tcp::acceptor _acceptor;
@@ -45,6 +49,8 @@ private:
     // Only touched on the acceptor's thread.
     std::shared_ptr<boost::asio::ssl::context> _tls;
     std::chrono::milliseconds _backoff{0};
+    // Set by Stop on any thread; read by sessions starting on their own threads.
+    std::atomic<bool> _stopped{false};
 };
 
 } // namespace Zarvek::Server
