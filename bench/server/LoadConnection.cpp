@@ -53,7 +53,9 @@ void LoadConnection::Read() {
             return;
         }
         const auto data = self->_buffer.cdata();
-        self->_onMessage(std::string_view(static_cast<const char*>(data.data()), data.size()));
+        if (self->_onMessage) {
+            self->_onMessage(std::string_view(static_cast<const char*>(data.data()), data.size()));
+        }
         self->_buffer.consume(self->_buffer.size());
         self->Read();
     });
@@ -85,6 +87,9 @@ void LoadConnection::Close() {
     net::post(_ws.get_executor(), [self = shared_from_this()] {
         beast::error_code ignored;
         beast::get_lowest_layer(self->_ws).socket().close(ignored);
+        // The handler usually holds the room that holds this connection; letting it go breaks
+        // that cycle, so both are freed once their last operations have ended.
+        self->_onMessage = nullptr;
     });
 }
 

@@ -29,6 +29,7 @@ public:
     void Connect(std::uint16_t port, std::function<void(bool)> done, MessageHandler onMessage);
     // Call on the room's strand.
     void Send(std::string text);
+    // Closes the socket and drops the message handler; safe from any thread.
     void Close();
 
 private:
