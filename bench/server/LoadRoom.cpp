@@ -59,6 +59,20 @@ void LoadRoom::Close() {
 }
 
 void LoadRoom::OnGameMessage(int player, std::string_view text) {
+    // Both players get every state, but only the second copy is parsed: the load generator runs
+    // out of time before the server does, so what it spends per move caps the figures.
+    if (text.starts_with(StatePrefix)) {
+        if (_isX[static_cast<std::size_t>(player)] == _xToMove && _control.Measuring) {
+            // The mover's own copy: the move is complete for it.
+            _latencies.push_back(static_cast<std::uint32_t>(
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - _sentAt).count()));
+        }
+        if (++_statesSeen < 2) {
+            return;
+        }
+        _statesSeen = 0;
+        return OnState(nlohmann::json::parse(text, nullptr, false));
+    }
     const nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
     const std::string type = message.is_object() ? message.value("t", "") : "";
     if (type == "created") {
@@ -90,21 +104,13 @@ void LoadRoom::OnGameMessage(int player, std::string_view text) {
         }
         return;
     }
-    if (type != "state") {
+}
+
+void LoadRoom::OnState(const nlohmann::json& message) {
+    if (!message.is_object() || !message.contains("state")) {
         return;
     }
     const nlohmann::json& state = message["state"];
-    if (_isX[static_cast<std::size_t>(player)] == _xToMove) {
-        // The mover's own copy: the move is complete for it.
-        if (_control.Measuring) {
-            _latencies.push_back(static_cast<std::uint32_t>(
-                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - _sentAt).count()));
-        }
-    }
-    if (++_statesSeen < 2) {
-        return;
-    }
-    _statesSeen = 0;
     const auto& board = state["board"];
     for (std::size_t i = 0; i < 64 && i < board.size(); ++i) {
         _board[i] = board[i].get<int>();

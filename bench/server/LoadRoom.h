@@ -15,6 +15,7 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "bench/server/LoadConnection.h"
 
@@ -51,8 +52,11 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    static constexpr std::string_view StatePrefix = R"({"t":"state",)";
 
     void OnGameMessage(int player, std::string_view text);
+    // The second copy of a state, which both players have now seen.
+    void OnState(const nlohmann::json& message);
     // Sends the next move for player, at once or at the room's next slot.
     void SendMove(int player);
     void SendMoveNow(int player);
