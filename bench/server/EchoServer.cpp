@@ -1,6 +1,10 @@
 #include "bench/server/EchoServer.h"
 
-#include <boost/asio/strand.hpp>
+#include <pthread.h>
+#include <time.h>
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
@@ -64,34 +68,57 @@ private:
 
 } // namespace
 
-EchoServer::EchoServer(const std::string& certFile, const std::string& keyFile, std::size_t threads)
-    : _io(static_cast<int>(threads)) {
+EchoServer::EchoServer(const std::string& certFile, const std::string& keyFile, std::size_t threads) {
+    for (std::size_t i = 0; i < threads; ++i) {
+        _contexts.push_back(std::make_unique<net::io_context>(1));
+    }
     _tls.set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
                      net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 |
                      net::ssl::context::no_tlsv1_1);
     _tls.use_certificate_chain_file(certFile);
     _tls.use_private_key_file(keyFile, net::ssl::context::pem);
     const tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), 0);
-    _acceptor.open(endpoint.protocol());
-    _acceptor.set_option(net::socket_base::reuse_address(true));
-    _acceptor.bind(endpoint);
-    _acceptor.listen(net::socket_base::max_listen_connections);
-    _port = _acceptor.local_endpoint().port();
+    _acceptor = std::make_unique<tcp::acceptor>(*_contexts.front());
+    _acceptor->open(endpoint.protocol());
+    _acceptor->set_option(net::socket_base::reuse_address(true));
+    _acceptor->bind(endpoint);
+    _acceptor->listen(net::socket_base::max_listen_connections);
+    _port = _acceptor->local_endpoint().port();
     Accept();
-    for (std::size_t i = 0; i < threads; ++i) {
-        _threads.emplace_back([this] { _io.run(); });
+    for (auto& context : _contexts) {
+        _threads.emplace_back([&io = *context] {
+            auto work = net::make_work_guard(io);
+            io.run();
+        });
     }
 }
 
 EchoServer::~EchoServer() {
-    _io.stop();
+    for (auto& context : _contexts) {
+        context->stop();
+    }
     for (std::thread& t : _threads) {
         t.join();
     }
+    _acceptor.reset();
+}
+
+double EchoServer::CpuSeconds() {
+    double sum = 0;
+    for (std::thread& t : _threads) {
+        clockid_t clock{};
+        timespec used{};
+        if (pthread_getcpuclockid(t.native_handle(), &clock) == 0 && clock_gettime(clock, &used) == 0) {
+            sum += static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+        }
+    }
+    return sum;
 }
 
 void EchoServer::Accept() {
-    _acceptor.async_accept(net::make_strand(_io), [this](beast::error_code ec, tcp::socket socket) {
+    // Each connection on the next thread's scheduler, which only that thread runs: no strand.
+    net::io_context& next = *_contexts[_next++ % _contexts.size()];
+    _acceptor->async_accept(next, [this](beast::error_code ec, tcp::socket socket) {
         if (ec) {
             return;
         }

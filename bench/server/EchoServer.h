@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,7 +14,8 @@ namespace Zarvek::Bench {
 
 // The baseline for the load generator: a bare Beast TLS WebSocket server that sends every
 // message straight back, with the same TLS setup, message limit and socket options as the game
-// server and as many threads, but no rooms, no rules and no JSON. The ratio of the game
+// server and as many threads, each with a scheduler of its own as in the game server, but no
+// rooms, no rules and no JSON. The ratio of the game
 // server's figures to this one's shows what the game logic costs on top of the transport.
 class EchoServer {
 public:
@@ -21,13 +23,16 @@ public:
     ~EchoServer();
 
     std::uint16_t Port() const { return _port; }
+    // The processor time its threads have used so far, in seconds.
+    double CpuSeconds();
 
 private:
     void Accept();
 
-    boost::asio::io_context _io;
+    std::vector<std::unique_ptr<boost::asio::io_context>> _contexts;
+    std::size_t _next = 0;
     boost::asio::ssl::context _tls{boost::asio::ssl::context::tls_server};
-    boost::asio::ip::tcp::acceptor _acceptor{_io};
+    std::unique_ptr<boost::asio::ip::tcp::acceptor> _acceptor;
     std::uint16_t _port = 0;
     std::vector<std::thread> _threads;
 };

@@ -7,15 +7,23 @@
 // server's resident memory per room and the game server's capacity as a share of the echo's.
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
 
@@ -45,8 +53,52 @@ struct LoadFigures {
     double MovesPerSecond = 0;
     double P50Micros = 0;
     double P99Micros = 0;
+    // Processor time per move while measuring, of the server under test and of the load
+    // generator's own threads: unlike the rates, barely moved by other work on the machine.
+    double ServerCpuMicrosPerMove = 0;
+    double LoadCpuMicrosPerMove = 0;
     bool AllRoomsPlayed = false;
 };
+
+// The processor time (user and system) a thread has used so far.
+double ThreadCpuSeconds(std::thread::native_handle_type thread) {
+    clockid_t clock{};
+    timespec used{};
+    if (pthread_getcpuclockid(thread, &clock) != 0 || clock_gettime(clock, &used) != 0) {
+        return 0;
+    }
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+}
+
+// The processor time a process has used so far, from /proc; 0 when it cannot be read.
+double ProcessCpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    // utime and stime are the 14th and 15th fields, the 12th and 13th after the name.
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i >= 12) {
+            ticks += std::stod(field);
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The game server this process started: its only child once the certificates are made.
+pid_t ServerChild() {
+    std::ifstream in("/proc/self/task/" + std::to_string(getpid()) + "/children");
+    pid_t pid = 0;
+    in >> pid;
+    return pid;
+}
 
 double Percentile(std::vector<std::uint32_t>& sorted, double p) {
     if (sorted.empty()) {
@@ -57,19 +109,26 @@ double Percentile(std::vector<std::uint32_t>& sorted, double p) {
 }
 
 // Runs the load of rooms rooms against port; afterOpen runs once every room plays.
-template <class AfterOpen>
+// serverCpu gives the server's processor time so far, in seconds.
+template <class AfterOpen, class ServerCpu>
 LoadFigures RunLoad(std::uint16_t port, LoadRoom::Mode mode, int rooms, double movesPerSecond,
-                    const std::string& caFile, AfterOpen afterOpen) {
+                    const std::string& caFile, AfterOpen afterOpen, ServerCpu serverCpu) {
     const std::chrono::nanoseconds interval(
         movesPerSecond > 0 ? static_cast<std::int64_t>(1e9 * rooms / movesPerSecond) : 0);
     net::ssl::context tls(net::ssl::context::tls_client);
     tls.set_verify_mode(net::ssl::verify_peer);
     tls.load_verify_file(caFile);
-    net::io_context io(static_cast<int>(LoadThreads));
-    auto work = net::make_work_guard(io);
+    // One scheduler per thread, each room on one of them, as in the game server: a scheduler
+    // shared by every thread costs the load generator a contended lock per handler.
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> work;
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < LoadThreads; ++i) {
-        threads.emplace_back([&] { io.run(); });
+        contexts.push_back(std::make_unique<net::io_context>(1));
+        work.push_back(net::make_work_guard(*contexts.back()));
+    }
+    for (auto& context : contexts) {
+        threads.emplace_back([&io = *context] { io.run(); });
     }
 
     LoadRoom::Control control;
@@ -93,7 +152,8 @@ LoadFigures RunLoad(std::uint16_t port, LoadRoom::Mode mode, int rooms, double m
         });
     };
     for (int i = 0; i < rooms; ++i) {
-        all.push_back(std::make_shared<LoadRoom>(io, tls, port, mode, 1000 + static_cast<std::uint64_t>(i),
+        all.push_back(std::make_shared<LoadRoom>(*contexts[static_cast<std::size_t>(i) % contexts.size()],
+                                                 tls, port, mode, 1000 + static_cast<std::uint64_t>(i),
                                                  interval, control));
     }
     {
@@ -108,19 +168,32 @@ LoadFigures RunLoad(std::uint16_t port, LoadRoom::Mode mode, int rooms, double m
     afterOpen();
 
     std::this_thread::sleep_for(Warmup);
+    const auto loadCpu = [&] {
+        double sum = 0;
+        for (std::thread& t : threads) {
+            sum += ThreadCpuSeconds(t.native_handle());
+        }
+        return sum;
+    };
+    const double serverCpuBefore = serverCpu();
+    const double loadCpuBefore = loadCpu();
     control.Measuring = true;
     const auto begin = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(Measured);
     control.Measuring = false;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const double serverCpuUsed = serverCpu() - serverCpuBefore;
+    const double loadCpuUsed = loadCpu() - loadCpuBefore;
     control.Stopping = true;
     std::this_thread::sleep_for(200ms);
     for (auto& room : all) {
         room->Close();
     }
-    work.reset();
+    work.clear();
     std::this_thread::sleep_for(200ms);
-    io.stop();
+    for (auto& context : contexts) {
+        context->stop();
+    }
     for (std::thread& t : threads) {
         t.join();
     }
@@ -133,6 +206,10 @@ LoadFigures RunLoad(std::uint16_t port, LoadRoom::Mode mode, int rooms, double m
     figures.MovesPerSecond = static_cast<double>(latencies.size()) / seconds;
     figures.P50Micros = Percentile(latencies, 0.50);
     figures.P99Micros = Percentile(latencies, 0.99);
+    if (!latencies.empty()) {
+        figures.ServerCpuMicrosPerMove = 1e6 * serverCpuUsed / static_cast<double>(latencies.size());
+        figures.LoadCpuMicrosPerMove = 1e6 * loadCpuUsed / static_cast<double>(latencies.size());
+    }
     return figures;
 }
 
@@ -154,12 +231,15 @@ void RoomsPlaying(benchmark::State& state) {
         LoadFigures echoMax;
         {
             EchoServer server(certificates.ServerCertFile(), certificates.ServerKeyFile(), ServerThreads);
+            const auto echoCpu = [&] { return server.CpuSeconds(); };
             echoPaced = Timed(loadSeconds, [&] {
-                return RunLoad(server.Port(), LoadRoom::Mode::Echo, rooms, TargetMovesPerSecond,
-                               certificates.CaFile(), [] {});
+                return RunLoad(
+                    server.Port(), LoadRoom::Mode::Echo, rooms, TargetMovesPerSecond, certificates.CaFile(),
+                    [] {}, echoCpu);
             });
             echoMax = Timed(loadSeconds, [&] {
-                return RunLoad(server.Port(), LoadRoom::Mode::Echo, rooms, 0, certificates.CaFile(), [] {});
+                return RunLoad(
+                    server.Port(), LoadRoom::Mode::Echo, rooms, 0, certificates.CaFile(), [] {}, echoCpu);
             });
         }
         long baselineKiB = 0;
@@ -175,12 +255,16 @@ void RoomsPlaying(benchmark::State& state) {
                  "5000", "--max-connections", "10000", "--max-connections-per-address", "10000"});
             std::this_thread::sleep_for(100ms);
             baselineKiB = server.ResidentKiB();
+            const pid_t serverPid = ServerChild();
+            const auto serverCpu = [serverPid] { return serverPid > 0 ? ProcessCpuSeconds(serverPid) : 0.0; };
             paced = Timed(loadSeconds, [&] {
-                return RunLoad(server.Port(), LoadRoom::Mode::Game, rooms, TargetMovesPerSecond,
-                               certificates.CaFile(), [&] { loadedKiB = server.ResidentKiB(); });
+                return RunLoad(
+                    server.Port(), LoadRoom::Mode::Game, rooms, TargetMovesPerSecond, certificates.CaFile(),
+                    [&] { loadedKiB = server.ResidentKiB(); }, serverCpu);
             });
             max = Timed(loadSeconds, [&] {
-                return RunLoad(server.Port(), LoadRoom::Mode::Game, rooms, 0, certificates.CaFile(), [] {});
+                return RunLoad(
+                    server.Port(), LoadRoom::Mode::Game, rooms, 0, certificates.CaFile(), [] {}, serverCpu);
             });
         }
         state.SetIterationTime(loadSeconds);
@@ -199,6 +283,13 @@ void RoomsPlaying(benchmark::State& state) {
         state.counters["max_vs_echo"] =
             echoMax.MovesPerSecond > 0 ? max.MovesPerSecond / echoMax.MovesPerSecond : 0;
         state.counters["p99_vs_echo"] = echoPaced.P99Micros > 0 ? paced.P99Micros / echoPaced.P99Micros : 0;
+        state.counters["cpu_us_per_move"] = max.ServerCpuMicrosPerMove;
+        state.counters["echo_cpu_us_per_move"] = echoMax.ServerCpuMicrosPerMove;
+        state.counters["load_cpu_us_per_move"] = max.LoadCpuMicrosPerMove;
+        state.counters["echo_load_cpu_us_per_move"] = echoMax.LoadCpuMicrosPerMove;
+        state.counters["cpu_vs_echo"] = echoMax.ServerCpuMicrosPerMove > 0
+                                            ? max.ServerCpuMicrosPerMove / echoMax.ServerCpuMicrosPerMove
+                                            : 0;
     }
 }
 
