@@ -3,6 +3,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -68,29 +69,47 @@ public:
             const int returned = SSL_read_ex(_ssl.get(), first.data(), first.size(), &done);
             return Result(returned, done);
         };
+        // With nothing buffered, the socket is most likely empty too (the last read took all
+        // there was): the read waits for it first instead of a system call that would find it
+        // empty. A wait on a socket that has data completes at once.
+        const bool waitFirst = SSL_is_init_finished(_ssl.get()) && SSL_has_pending(_ssl.get()) == 0;
         return boost::asio::async_compose<Handler, void(ErrorCode, std::size_t)>(
-            Operation<decltype(call), true>{*this, call}, handler, _socket);
+            Operation<decltype(call), true>{*this, call, waitFirst}, handler, _socket);
     }
 
+    // A sequence of several buffers (the WebSocket layer writes a frame's header and its
+    // payload as two) is copied into one first, up to a record's worth: written one buffer at
+    // a time, each would be a record and a system call of its own.
     template <class ConstBuffers, class Handler>
     auto async_write_some(const ConstBuffers& buffers, Handler&& handler) {
         const auto first = FirstOf<boost::asio::const_buffer>(buffers);
-        auto call = [this, first] {
-            if (first.size() == 0) {
+        std::unique_ptr<char[]> gathered;
+        boost::asio::const_buffer data = first;
+        if (first.size() < GatherBytes && boost::asio::buffer_size(buffers) > first.size()) {
+            const std::size_t size = std::min(boost::asio::buffer_size(buffers), GatherBytes);
+            gathered = std::make_unique_for_overwrite<char[]>(size);
+            boost::asio::buffer_copy(boost::asio::buffer(gathered.get(), size), buffers);
+            data = boost::asio::const_buffer(gathered.get(), size);
+        }
+        auto call = [this, data, gathered = std::move(gathered)] {
+            if (data.size() == 0) {
                 return Outcome{Outcome::Kind::Done, 0, {}};
             }
             std::size_t done = 0;
-            const int returned = SSL_write_ex(_ssl.get(), first.data(), first.size(), &done);
+            const int returned = SSL_write_ex(_ssl.get(), data.data(), data.size(), &done);
             return Result(returned, done);
         };
         return boost::asio::async_compose<Handler, void(ErrorCode, std::size_t)>(
-            Operation<decltype(call), true>{*this, call}, handler, _socket);
+            Operation<decltype(call), true>{*this, std::move(call)}, handler, _socket);
     }
 
     // Sends the TLS close alert if the socket takes it at once, then closes the socket.
     void Teardown(ErrorCode& ec);
 
 private:
+    // The most one write copies together: a record's largest payload.
+    static constexpr std::size_t GatherBytes = 16384;
+
     // What one OpenSSL call did: finished with a byte count, wants the socket readable or
     // writable, or failed.
     struct Outcome {
