@@ -39,7 +39,12 @@ using Zarvek::Bench::EchoServer;
 using Zarvek::Bench::LoadRoom;
 namespace net = boost::asio;
 
-constexpr std::size_t ServerThreads = 8;
+// Network threads of both servers, the same for each; ZARVEK_BENCH_SERVER_THREADS overrides it.
+const std::size_t ServerThreads = [] {
+    const char* set = std::getenv("ZARVEK_BENCH_SERVER_THREADS");
+    const long threads = set != nullptr ? std::strtol(set, nullptr, 10) : 0;
+    return threads > 0 && threads <= 64 ? static_cast<std::size_t>(threads) : std::size_t{8};
+}();
 constexpr std::size_t LoadThreads = 6;
 // Rooms that may be opening at once; more would only queue TLS handshakes.
 constexpr int OpeningAtOnce = 64;
