@@ -4,7 +4,12 @@
 // spread over the rooms (the latency figures: move-to-state p50 and p99 at that rate), and
 // unpaced, every room moving the moment its state arrives (the capacity: max_moves_per_s;
 // with every room always waiting, latency there is just rooms / throughput). Also prints the
-// server's resident memory per room and the game server's capacity as a share of the echo's.
+// server's resident memory per room and the game server's capacity as a share of the echo's,
+// and, from the unpaced runs, processor time per move of each server and of the load
+// generator. A game move is three messages (the move, its state to both players) where an
+// echoed one is two, and the load generator spends about as much per move as the server: when
+// its threads are at their limit the rates measure it, and the times per move still compare
+// the servers.
 #include <benchmark/benchmark.h>
 
 #include <pthread.h>
