@@ -287,10 +287,12 @@ void RedisConnection::Fail(const std::string& reason) {
         _log.Line(_name + ": unavailable (" + reason + "), retrying");
     }
     _lastProblem = reason;
-    FailPending("connection lost");
+    // The owner hears of the loss before the callers waiting on replies do, so a caller woken
+    // by "connection lost" never still reads the link as ready.
     if (_handlers.Lost) {
         _handlers.Lost(reason);
     }
+    FailPending("connection lost");
     if (_stopped) {
         return;
     }
