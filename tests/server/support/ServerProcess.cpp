@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 extern char** environ;
 
 namespace Zarvek::Testing {
@@ -57,6 +59,11 @@ std::uint16_t ReadPort(int fd, std::uint16_t& metricsPort) {
     }
     return 0;
 }
+
+// What a sanitizer writes to stderr when it finds a fault in the server; a sanitizer build of
+// the server goes on after most reports (or exits at once), so its log is the place to look.
+constexpr std::string_view SanitizerMarks[] = {"WARNING: ThreadSanitizer", "ERROR: AddressSanitizer",
+                                               "ERROR: LeakSanitizer", "runtime error:"};
 
 } // namespace
 
@@ -132,6 +139,13 @@ ServerProcess::~ServerProcess() {
             }
         }
         Kill();
+    }
+    const std::string log = Log();
+    for (const std::string_view mark : SanitizerMarks) {
+        if (log.find(mark) != std::string::npos) {
+            ADD_FAILURE() << "the server's sanitizer reported a fault:\n" << log;
+            break;
+        }
     }
     std::error_code ignored;
     std::filesystem::remove(_logFile, ignored);

@@ -13,7 +13,8 @@ namespace Zarvek::Testing {
 // The real zarvek-server run as a child process on an ephemeral loopback port for one test:
 // started with the given arguments plus "--address 127.0.0.1 --port 0", it is ready once it
 // has printed its "listening on" line, and it is always stopped (SIGTERM, then SIGKILL) on
-// destruction. Its stderr goes to a file the test can read as the server's log.
+// destruction. Its stderr goes to a file the test can read as the server's log; a sanitizer
+// report found there when it is stopped fails the running test.
 class ServerProcess {
 public:
     // Throws std::runtime_error when the server does not come up within a few seconds.
