@@ -350,6 +350,7 @@ void SharedState::TakeBack(ConnectionId id, Connection& connection, Outcome& out
     route.Way = Path::Local;
     route.Node.clear();
     route.Sent = 0;
+    route.OfferStands = false;
     while (!route.Bounced.empty()) {
         route.Held.push_front(std::move(route.Bounced.back()));
         route.Bounced.pop_back();
@@ -567,6 +568,7 @@ void SharedState::FromNode(RelayEnvelope envelope) {
                 return;
             }
             if (envelope.Type == RelayEnvelope::Kind::Send) {
+                TrackOffer(connection->Routes(), envelope.Text);
                 peer->Deliver(std::make_shared<const std::string>(std::move(envelope.Text)));
             } else {
                 peer->Drop();
@@ -646,6 +648,21 @@ void SharedState::EndVirtual(ConnectionId id, Outcome& out) {
     }
 }
 
+void SharedState::TrackOffer(Routing& route, std::string_view text) {
+    // The home node runs this build's room logic, so its texts have ServerMessage's exact
+    // forms; an offer is only ever sent to a player who understands offers.
+    static const std::string OfferByYou = ServerMessage::Offer(true);
+    static const std::string OfferByThem = ServerMessage::Offer(false);
+    static const std::string OfferEnd = ServerMessage::OfferEnd();
+    static const std::string Left = ServerMessage::Left();
+    if (text == OfferByYou || text == OfferByThem) {
+        route.OfferStands = true;
+    } else if (text == OfferEnd || text == Left || text.starts_with(R"({"t":"start")") ||
+               text.starts_with(R"({"t":"resumed")")) {
+        route.OfferStands = false;
+    }
+}
+
 void SharedState::NodeGone(const std::string& node) {
     std::vector<std::shared_ptr<Peer>> touched;
     Outcome outcome;
@@ -665,6 +682,9 @@ void SharedState::NodeGone(const std::string& node) {
                 break;
             case Path::Relayed:
                 // Their room went with its node, as if the opponent had left.
+                if (connection.Routes().OfferStands) {
+                    outcome.Send(id, ServerMessage::OfferEnd());
+                }
                 outcome.Send(id, ServerMessage::Left());
                 TakeBack(id, connection, outcome);
                 break;

@@ -120,6 +120,10 @@ private:
         std::uint64_t Remote = 0;
         // Messages relayed so far (relayed connections).
         std::uint64_t Sent = 0;
+        // The home node last told the player that a rematch offer stands (relayed connections),
+        // so a player whose home node goes hears the offer end before the opponent leaves, as
+        // the room logic tells a local player.
+        bool OfferStands = false;
         // The join, resume or create that waits for the directory's answer.
         std::string Asking;
         // The protocol version of the player's last hello, for the home node.
@@ -165,6 +169,8 @@ private:
     // A virtual connection that sits in no room any more is released to its node.
     void Settle(const Outcome& outcome, std::optional<ConnectionId> sender);
     void EndVirtual(ConnectionId id, Outcome& out);
+    // Follows what the home node tells a relayed player about rematch offers.
+    static void TrackOffer(Routing& route, std::string_view text);
     void Unavailable(ConnectionId to, Outcome& out);
     // The connection if it is relayed to node (an answer from any other node is refused).
     Connection* RelayedTo(ConnectionId id, const std::string& node);

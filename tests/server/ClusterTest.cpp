@@ -309,6 +309,53 @@ TEST_F(ClusterTest, ANodeThatDiesTakesOnlyItsOwnRoomsDown) {
     EXPECT_LE(std::stoi(ttl[0]), 30);
 }
 
+TEST_F(ClusterTest, AStandingOfferEndsBeforeLeftWhenTheRoomsNodeDiesAsWhenTheOpponentLeaves) {
+    // On A, both players local: the one whose offer stands leaves.
+    auto alice = Connect(*A, true);
+    auto bob = Connect(*A, true);
+    Join(*bob, Create(*alice));
+    Next(*alice, "start");
+    Next(*bob, "start");
+    alice->Send(R"({"t":"rematch"})");
+    NextText(*alice, "offer");
+    EXPECT_EQ(NextText(*bob, "offer"), R"({"t":"offer","by":"them"})");
+    alice->Send(R"({"t":"leave"})");
+    const std::vector<std::string> local = {NextText(*bob, "offer_end"), NextText(*bob, "left")};
+
+    // Two rooms on B with their guests on A: in Carol's, Carol's offer stands when B dies; in
+    // Gina's, a move ended Gina's offer before.
+    auto carol = Connect(*B, true);
+    auto dave = Connect(*A, true);
+    Join(*dave, Create(*carol));
+    Next(*carol, "start");
+    Next(*dave, "start");
+    carol->Send(R"({"t":"rematch"})");
+    NextText(*carol, "offer");
+    EXPECT_EQ(NextText(*dave, "offer"), R"({"t":"offer","by":"them"})");
+
+    auto gina = Connect(*B, true);
+    auto hank = Connect(*A, true);
+    Join(*hank, Create(*gina));
+    Next(*gina, "start");
+    Next(*hank, "start");
+    gina->Send(R"({"t":"rematch"})");
+    NextText(*gina, "offer");
+    NextText(*hank, "offer");
+    Move(*gina, 0, 0);
+    NextText(*hank, "offer_end");
+    NextText(*hank, "state");
+
+    B->Kill();
+    std::vector<std::string> relayed;
+    for (int i = 0; i < 2; ++i) {
+        relayed.push_back(dave->Read(15s).value_or("nothing: " + dave->LastError()));
+    }
+    EXPECT_EQ(relayed, local);
+    EXPECT_EQ(hank->Read(15s), R"({"t":"left"})") << "no offer stood in his room";
+    hank->Send(R"({"t":"ping"})");
+    EXPECT_EQ(hank->Read(), R"({"t":"pong"})") << "nothing else came before";
+}
+
 TEST_F(ClusterTest, WithoutRedisLocalRoomsPlayOnAndCrossNodeJoinsFailUntilItIsBack) {
     auto alice = Connect(*A, true);
     auto bob = Connect(*A, true);
