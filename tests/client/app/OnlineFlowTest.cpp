@@ -442,8 +442,10 @@ TEST_F(OnlineFlowTest, TheServerDyingMidGameShowsTheLostConnectionOnBothDevices)
 
     Server->Kill();
     // A server that said hello is tried again until the seat it held would be gone (a
-    // minute of the game's time); an older one ends the game at once.
-    ASSERT_TRUE(WaitFor([&] { return Alice->IsActive("Result") && Bob->IsActive("Result"); }, 60s));
+    // minute of the game's time); an older one ends the game at once. That minute is frames the
+    // test steps, which a sanitizer build under load steps slower than real time: the bound is
+    // wall time well above it.
+    ASSERT_TRUE(WaitFor([&] { return Alice->IsActive("Result") && Bob->IsActive("Result"); }, 180s));
     for (OnlineDevice* device : {Alice.get(), Bob.get()}) {
         EXPECT_EQ(device->ResultTitle(), "Соединение потеряно");
         EXPECT_EQ(device->Game().State()->Board(), board);
