@@ -63,6 +63,11 @@ po::options_description Describe(ServerOptions& o) {
         ("node-name", po::value(&o.NodeName),
             "this node's name in the cluster (letters, digits, '.', '_', '-'; at most 64); "
             "random by default")
+        ("proxy-from", po::value<std::string>(),
+            "ADDR[/BITS][,...]: load balancers (addresses or CIDR prefixes) that start each connection "
+            "with a PROXY protocol header (version 1 or 2) naming the client, whose address the "
+            "per-address limits then count; a connection from them without a valid header within "
+            "--handshake-timeout is closed; none by default: no header is read")
         ("threads", po::value(&o.Threads)->default_value(o.Threads),
             "network threads (TLS and framing run in parallel; the room logic is serialised)")
         ("max-connections", po::value(&o.MaxConnections)->default_value(o.MaxConnections),
@@ -97,7 +102,7 @@ po::options_description Describe(ServerOptions& o) {
         ("send-queue", po::value(&o.SendQueueMessages)->default_value(o.SendQueueMessages),
             "outgoing messages waiting per connection; a peer that falls further behind is dropped")
         ("handshake-timeout", po::value<long>()->default_value(o.HandshakeTimeout.count()),
-            "seconds allowed for the TLS and WebSocket handshakes")
+            "seconds allowed for the TLS and WebSocket handshakes (and, apart, for a PROXY header)")
         ("idle-timeout", po::value<long>()->default_value(o.IdleTimeout.count()),
             "seconds of silence before a connection is closed; it is pinged halfway")
         ("shutdown-timeout", po::value<long>()->default_value(o.ShutdownTimeout.count()),
@@ -228,6 +233,16 @@ CommandLine::Result CommandLine::Parse(int argc, const char* const* argv) {
         if (options.NodeName.empty()) {
             options.NodeName = RandomNodeName();
         }
+    }
+    if (values.count("proxy-from") != 0) {
+        const std::optional<TrustedProxies> proxies = TrustedProxies::Parse(values["proxy-from"].as<std::string>());
+        if (!proxies) {
+            return {std::nullopt,
+                    "zarvek-server: --proxy-from: a comma-separated list of IP addresses or CIDR prefixes "
+                    "(10.0.0.0/8, fd00::/8)\n",
+                    2};
+        }
+        options.ProxyFrom = *proxies;
     }
     if (options.Plain && values.count("address") == 0) {
         options.Address = "127.0.0.1";

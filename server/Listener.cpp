@@ -4,6 +4,7 @@
 
 #include "server/LeanTlsStream.h"
 #include "server/NetErrors.h"
+#include "server/ProxyHeaderReader.h"
 #include "server/Session.h"
 
 namespace Zarvek::Server {
@@ -88,13 +89,43 @@ void Listener::OnAccept(boost::system::error_code ec, tcp::socket socket) {
     _backoff = std::chrono::milliseconds(0);
     boost::system::error_code peerError;
     const tcp::endpoint peer = socket.remote_endpoint(peerError);
+    if (!peerError && _settings.Proxies.Contains(peer.address())) {
+        ReadProxyHeader(std::move(socket), peer.address());
+    } else {
+        Admit(std::move(socket), peerError ? std::nullopt : std::optional(peer.address()), _tls);
+    }
+    Accept();
+}
+
+void Listener::ReadProxyHeader(tcp::socket socket, const net::ip::address& peer) {
+    // Not counted as a connection until the header says whose it is; only a trusted balancer
+    // gets here, and each such connection ends within the timeout.
+    ProxyHeaderReader::Start(
+        std::move(socket), peer, _settings.HandshakeTimeout,
+        [self = shared_from_this(), tls = _tls, peer](std::optional<net::ip::address> client,
+                                                      const std::string& error, tcp::socket socket) {
+            if (!client) {
+                self->_state->Stats().CountHandshakeFailure(Metrics::Handshake::ProxyHeader);
+                if (!self->_stopped && !error.empty()) {
+                    self->_state->Log().Line("connection from " + peer.to_string() + ": " + error);
+                }
+                boost::system::error_code ignored;
+                socket.close(ignored);
+                return;
+            }
+            self->Admit(std::move(socket), client, tls);
+        });
+}
+
+void Listener::Admit(tcp::socket socket, const std::optional<net::ip::address>& client,
+                     std::shared_ptr<net::ssl::context> tls) {
     const std::optional<ConnectionId> id =
-        peerError ? std::nullopt : _state->Admit(SharedState::AddressKey(peer.address().to_string()));
+        client ? _state->Admit(SharedState::AddressKey(client->to_string())) : std::nullopt;
     if (!id) {
         _state->Stats().CountDrop(Metrics::Drop::ConnectionCap);
         boost::system::error_code ignored;
         socket.close(ignored);
-        return Accept();
+        return;
     }
     // Moves are small and answered at once; waiting to batch them would only add latency.
     boost::system::error_code ignored;
@@ -105,10 +136,9 @@ void Listener::OnAccept(boost::system::error_code ec, tcp::socket socket) {
     // its pages resident after it has closed.
     auto executor = socket.get_executor();
     net::post(executor,
-              [self = shared_from_this(), tls = _tls, id = *id, socket = std::move(socket)]() mutable {
+              [self = shared_from_this(), tls = std::move(tls), id = *id, socket = std::move(socket)]() mutable {
                   self->StartSession(id, std::move(socket), std::move(tls));
               });
-    Accept();
 }
 
 void Listener::StartSession(ConnectionId id, tcp::socket socket, std::shared_ptr<net::ssl::context> tls) {

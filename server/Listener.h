@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -19,7 +20,9 @@ namespace Zarvek::Server {
 // Accepts connections on one address, on the pool's accepting thread, and hands each to a new
 // session (TLS, or plain when no TLS context is given) made on the pool's next thread. A connection beyond
 // the server's caps (in all or from its address) is closed at once; out of file descriptors, it waits longer
-// and longer before the next accept. Owned by the Server; runs until Stop.
+// and longer before the next accept. A connection from a trusted load balancer first has its PROXY
+// header read (ProxyHeaderReader), and counts under the client address it names. Owned by the
+// Server; runs until Stop.
 class Listener : public std::enable_shared_from_this<Listener> {
 public:
     // Throws boost::system::system_error when the address cannot be bound.
@@ -37,6 +40,12 @@ public:
 private:
     void Accept();
     void OnAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
+    // A trusted balancer's connection: its PROXY header first, then Admit with the client it names.
+    void ReadProxyHeader(boost::asio::ip::tcp::socket socket, const boost::asio::ip::address& peer);
+    // Counts the connection under the client's address (none when it is unknown: refused) and
+    // starts its session; on the acceptor's thread, or on the connection's after a PROXY header.
+    void Admit(boost::asio::ip::tcp::socket socket, const std::optional<boost::asio::ip::address>& client,
+               std::shared_ptr<boost::asio::ssl::context> tls);
     // Runs on the connection's own thread.
     void StartSession(ConnectionId id, boost::asio::ip::tcp::socket socket,
                       std::shared_ptr<boost::asio::ssl::context> tls);

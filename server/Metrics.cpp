@@ -76,6 +76,8 @@ std::string_view Metrics::Name(Drop reason) {
 
 std::string_view Metrics::Name(Handshake stage) {
     switch (stage) {
+    case Handshake::ProxyHeader:
+        return "proxy_header";
     case Handshake::Tls:
         return "tls";
     case Handshake::Upgrade:

@@ -28,7 +28,7 @@ public:
         ConnectionCap // refused at accept: the server is at its connection cap
     };
     // Where a new connection failed before it could play.
-    enum class Handshake : std::size_t { Tls, Upgrade, WrongPath, WebSocket };
+    enum class Handshake : std::size_t { ProxyHeader, Tls, Upgrade, WrongPath, WebSocket };
 
     // Where the cluster's directory said a looked-up room or token was.
     enum class Lookup : std::size_t { Here, Elsewhere, Nowhere, Unavailable };
@@ -69,7 +69,7 @@ public:
 private:
     static constexpr auto Relaxed = std::memory_order_relaxed;
     static constexpr std::size_t DropKinds = 6;
-    static constexpr std::size_t HandshakeKinds = 4;
+    static constexpr std::size_t HandshakeKinds = 5;
     static constexpr std::size_t LookupKinds = 4;
 
     static std::string_view Name(Drop reason);

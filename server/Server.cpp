@@ -23,6 +23,7 @@ SessionSettings SettingsOf(const ServerOptions& o) {
     s.SendQueueMessages = o.SendQueueMessages;
     s.HandshakeTimeout = o.HandshakeTimeout;
     s.IdleTimeout = o.IdleTimeout;
+    s.Proxies = o.ProxyFrom;
     return s;
 }
 

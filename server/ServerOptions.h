@@ -7,6 +7,7 @@
 #include <string>
 
 #include "server/RoomManager.h"
+#include "server/TrustedProxies.h"
 #include "server/redis/RedisUrl.h"
 
 namespace Zarvek::Server {
@@ -28,6 +29,8 @@ struct ServerOptions {
     std::optional<RedisUrl> Redis;
     // This node's name in the cluster; made at random at start-up when not given.
     std::string NodeName;
+    // Load balancers whose PROXY protocol header names the client (--proxy-from); none by default.
+    TrustedProxies ProxyFrom;
 
     std::size_t MaxConnections = 20000;
     std::size_t MaxConnectionsPerAddress = 64;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "server/TrustedProxies.h"
+
 namespace Zarvek::Server {
 
 // The per-connection limits every session applies, taken from the command line once.
@@ -16,6 +18,9 @@ struct SessionSettings {
     std::size_t SendQueueMessages = 64;
     std::chrono::seconds HandshakeTimeout{10};
     std::chrono::seconds IdleTimeout{60};
+    // Peers whose connections start with a PROXY protocol header naming the client; the
+    // listener reads it (within HandshakeTimeout) before the session starts.
+    TrustedProxies Proxies;
 };
 
 } // namespace Zarvek::Server
