@@ -60,6 +60,9 @@ bool RawWsClient::Connect(std::uint16_t port, const std::string& target, Duratio
         socket.set_option(net::socket_base::receive_buffer_size(_receiveBuffer));
     }
     beast::get_lowest_layer(*_ws).async_connect(endpoint, [&](boost::system::error_code ec) {
+        if (!ec && !_prelude.empty()) {
+            net::write(beast::get_lowest_layer(*_ws).socket(), net::buffer(_prelude), ec);
+        }
         if (ec) {
             result = ec;
             done = true;

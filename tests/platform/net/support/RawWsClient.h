@@ -47,6 +47,9 @@ public:
     bool IsOpen() const { return _open; }
     // A small socket receive buffer for the next Connect, to play a peer on a slow link.
     void SetReceiveBuffer(int bytes) { _receiveBuffer = bytes; }
+    // Bytes the next Connect writes before the TLS handshake, as a load balancer's PROXY
+    // header would be.
+    void SetPrelude(std::string bytes) { _prelude = std::move(bytes); }
     // The error of the last failed operation.
     const std::string& LastError() const { return _lastError; }
 
@@ -69,6 +72,7 @@ private:
     std::optional<std::string> _readMessage;
     std::string _lastError;
     int _receiveBuffer = 0;
+    std::string _prelude;
     std::optional<int> _closeCode;
 };
 
