@@ -235,7 +235,8 @@ CommandLine::Result CommandLine::Parse(int argc, const char* const* argv) {
         }
     }
     if (values.count("proxy-from") != 0) {
-        const std::optional<TrustedProxies> proxies = TrustedProxies::Parse(values["proxy-from"].as<std::string>());
+        const std::optional<TrustedProxies> proxies =
+            TrustedProxies::Parse(values["proxy-from"].as<std::string>());
         if (!proxies) {
             return {std::nullopt,
                     "zarvek-server: --proxy-from: a comma-separated list of IP addresses or CIDR prefixes "

@@ -135,10 +135,10 @@ void Listener::Admit(tcp::socket socket, const std::optional<net::ip::address>& 
     // which are kept for reuse and never freed, and a burst of connections would keep most of
     // its pages resident after it has closed.
     auto executor = socket.get_executor();
-    net::post(executor,
-              [self = shared_from_this(), tls = std::move(tls), id = *id, socket = std::move(socket)]() mutable {
-                  self->StartSession(id, std::move(socket), std::move(tls));
-              });
+    net::post(executor, [self = shared_from_this(), tls = std::move(tls), id = *id,
+                         socket = std::move(socket)]() mutable {
+        self->StartSession(id, std::move(socket), std::move(tls));
+    });
 }
 
 void Listener::StartSession(ConnectionId id, tcp::socket socket, std::shared_ptr<net::ssl::context> tls) {

@@ -66,7 +66,8 @@ std::vector<std::string_view> Fields(std::string_view line) {
     std::size_t start = 0;
     while (true) {
         const std::size_t space = line.find(' ', start);
-        fields.push_back(line.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start));
+        fields.push_back(
+            line.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start));
         if (space == std::string_view::npos) {
             return fields;
         }
@@ -92,7 +93,8 @@ ProxyHeader::Result ProxyHeader::Parse(std::span<const std::uint8_t> bytes) {
 
 ProxyHeader::Result ProxyHeader::ParseBinary(std::span<const std::uint8_t> bytes) {
     const std::size_t known = std::min(bytes.size(), BinarySignature.size());
-    if (!std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(known), BinarySignature.begin())) {
+    if (!std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(known),
+                    BinarySignature.begin())) {
         return Invalid("bad binary PROXY signature");
     }
     if (bytes.size() < BinaryStartBytes) {

@@ -33,31 +33,32 @@ void ProxyHeaderReader::Read(std::size_t need) {
     if (need == 0 || _size + need > _bytes.size()) {
         return Finish(std::nullopt, "PROXY header too long");
     }
-    net::async_read(_socket, net::buffer(_bytes.data() + _size, need),
-                    [self = shared_from_this()](boost::system::error_code ec, std::size_t read) {
-                        self->_size += read;
-                        if (self->_timedOut) {
-                            return self->Finish(std::nullopt, "no PROXY header in time");
-                        }
-                        if (ec) {
-                            // A peer that leaves (a bare TCP check) has nothing to tell the log.
-                            return self->Finish(std::nullopt, NetErrors::IsRoutine(ec)
-                                                                  ? std::string()
-                                                                  : "reading the PROXY header: " + ec.message());
-                        }
-                        const ProxyHeader::Result result =
-                            ProxyHeader::Parse(std::span<const std::uint8_t>(self->_bytes.data(), self->_size));
-                        switch (result.State) {
-                        case ProxyHeader::Status::Incomplete:
-                            return self->Read(result.Need);
-                        case ProxyHeader::Status::Invalid:
-                            return self->Finish(std::nullopt, result.Error);
-                        case ProxyHeader::Status::Proxied:
-                            return self->Finish(result.Source, {});
-                        case ProxyHeader::Status::Local:
-                            return self->Finish(self->_peer, {});
-                        }
-                    });
+    net::async_read(
+        _socket, net::buffer(_bytes.data() + _size, need),
+        [self = shared_from_this()](boost::system::error_code ec, std::size_t read) {
+            self->_size += read;
+            if (self->_timedOut) {
+                return self->Finish(std::nullopt, "no PROXY header in time");
+            }
+            if (ec) {
+                // A peer that leaves (a bare TCP check) has nothing to tell the log.
+                return self->Finish(std::nullopt, NetErrors::IsRoutine(ec)
+                                                      ? std::string()
+                                                      : "reading the PROXY header: " + ec.message());
+            }
+            const ProxyHeader::Result result =
+                ProxyHeader::Parse(std::span<const std::uint8_t>(self->_bytes.data(), self->_size));
+            switch (result.State) {
+            case ProxyHeader::Status::Incomplete:
+                return self->Read(result.Need);
+            case ProxyHeader::Status::Invalid:
+                return self->Finish(std::nullopt, result.Error);
+            case ProxyHeader::Status::Proxied:
+                return self->Finish(result.Source, {});
+            case ProxyHeader::Status::Local:
+                return self->Finish(self->_peer, {});
+            }
+        });
 }
 
 void ProxyHeaderReader::Finish(std::optional<net::ip::address> client, const std::string& error) {

@@ -131,12 +131,19 @@ TEST_F(ClusterScriptTest, SaysWhatRunsWhereAndTheBalancerTakesTurnsWithoutTroubl
     // haproxy has checked each node a few times by now (once a second, as a player connects):
     // not one handshake failed because of it, and nothing about it was logged.
     std::this_thread::sleep_for(2500ms);
-    for (const char* stage : {"tls", "upgrade", "websocket", "wrong_path"}) {
+    for (const char* stage : {"proxy_header", "tls", "upgrade", "websocket", "wrong_path"}) {
         EXPECT_EQ(
             Sum(PerNode(cluster, std::string("zarvek_handshake_failures_total{stage=\"") + stage + "\"}")), 0)
             << stage;
     }
     EXPECT_THAT(cluster.Output(), ::testing::Not(HasSubstr("handshake"))) << cluster.Output();
+
+    // The nodes take only what comes with the balancer's PROXY header from 127.0.0.1: a player
+    // going round it, straight to a node, gets nowhere.
+    RawWsClient direct(Certificates->CaFile());
+    EXPECT_FALSE(direct.Connect(cluster.NodePorts()[0]));
+    EXPECT_EQ(PerNode(cluster, R"(zarvek_handshake_failures_total{stage="proxy_header"})"),
+              (std::vector<double>{1, 0}));
 }
 
 TEST_F(ClusterScriptTest, ANodeThatStopsAnsweringGetsNoNewPlayersUntilItAnswersAgain) {

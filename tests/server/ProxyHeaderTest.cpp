@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,8 @@ std::string Binary(std::uint8_t versionCommand, std::uint8_t family, const std::
 // Source 203.0.113.7:51000, destination 10.0.0.1:8443.
 const std::string Inet4Block = "\xCB\x00\x71\x07\x0A\x00\x00\x01\xC7\x38\x20\xFB"s;
 // Source 2001:db8::42, destination ::1, same ports.
-const std::string Inet6Block = "\x20\x01\x0D\xB8"s + std::string(11, '\0') + "\x42"s + std::string(15, '\0') +
-                               "\x01\xC7\x38\x20\xFB"s;
+const std::string Inet6Block =
+    "\x20\x01\x0D\xB8"s + std::string(11, '\0') + "\x42"s + std::string(15, '\0') + "\x01\xC7\x38\x20\xFB"s;
 
 // Feeds the header as the reader does: exactly the bytes Parse asks for, never more, and
 // checks it never asks beyond the header's end (what follows belongs to TLS).
@@ -52,6 +53,8 @@ struct ParseCase {
     std::string Wire;
     ProxyHeader::Status Expected;
     std::string Source; // for Proxied
+
+    friend void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 class ProxyHeaderParse : public ::testing::TestWithParam<ParseCase> {};
@@ -80,10 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "198.51.100.9"},
         ParseCase{"TextUnknown", "PROXY UNKNOWN\r\n", S::Local, ""},
         ParseCase{"TextUnknownWithAddresses", "PROXY UNKNOWN ffff::1 ffff::2 1 2\r\n", S::Local, ""},
-        ParseCase{"TextLongestLine",
-                  "PROXY TCP6 ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff "
-                  "65535 65535\r\n",
-                  S::Proxied, "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff"},
+        ParseCase{
+            "TextLongestLine",
+            "PROXY TCP6 ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff "
+            "65535 65535\r\n",
+            S::Proxied, "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff"},
         ParseCase{"TextTcp4WithIpv6Address", "PROXY TCP4 2001:db8::42 10.0.0.1 1 2\r\n", S::Invalid, ""},
         ParseCase{"TextTcp6WithIpv4Address", "PROXY TCP6 203.0.113.7 ::1 1 2\r\n", S::Invalid, ""},
         ParseCase{"TextBadAddress", "PROXY TCP4 203.0.113.777 10.0.0.1 1 2\r\n", S::Invalid, ""},
@@ -149,25 +153,23 @@ TEST_P(TrustedProxiesContains, MatchesAddressesAndPrefixes) {
     EXPECT_EQ(trusted->Contains(boost::asio::ip::make_address(c.Peer)), c.Trusted) << c.List << " " << c.Peer;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TrustedProxiesContains,
-                         ::testing::Values(TrustCase{"127.0.0.1", "127.0.0.1", true},
-                                           TrustCase{"127.0.0.1", "127.0.0.2", false},
-                                           TrustCase{"127.0.0.1", "::ffff:127.0.0.1", true},
-                                           TrustCase{"10.0.0.0/8", "10.255.1.2", true},
-                                           TrustCase{"10.0.0.0/8", "11.0.0.1", false},
-                                           TrustCase{"192.168.4.0/23", "192.168.5.9", true},
-                                           TrustCase{"192.168.4.0/23", "192.168.6.1", false},
-                                           TrustCase{"0.0.0.0/0", "8.8.8.8", true},
-                                           TrustCase{"0.0.0.0/0", "2001:db8::1", false},
-                                           TrustCase{"fd00::/8", "fd12:3456::1", true},
-                                           TrustCase{"fd00::/8", "fe80::1", false},
-                                           TrustCase{"::ffff:10.0.0.0/104", "10.9.9.9", true},
-                                           TrustCase{"10.0.0.1,2001:db8::/32", "2001:db8:ffff::1", true},
-                                           TrustCase{"10.0.0.1,2001:db8::/32", "10.0.0.2", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrustedProxiesContains,
+    ::testing::Values(TrustCase{"127.0.0.1", "127.0.0.1", true}, TrustCase{"127.0.0.1", "127.0.0.2", false},
+                      TrustCase{"127.0.0.1", "::ffff:127.0.0.1", true},
+                      TrustCase{"10.0.0.0/8", "10.255.1.2", true}, TrustCase{"10.0.0.0/8", "11.0.0.1", false},
+                      TrustCase{"192.168.4.0/23", "192.168.5.9", true},
+                      TrustCase{"192.168.4.0/23", "192.168.6.1", false},
+                      TrustCase{"0.0.0.0/0", "8.8.8.8", true}, TrustCase{"0.0.0.0/0", "2001:db8::1", false},
+                      TrustCase{"fd00::/8", "fd12:3456::1", true}, TrustCase{"fd00::/8", "fe80::1", false},
+                      TrustCase{"::ffff:10.0.0.0/104", "10.9.9.9", true},
+                      TrustCase{"10.0.0.1,2001:db8::/32", "2001:db8:ffff::1", true},
+                      TrustCase{"10.0.0.1,2001:db8::/32", "10.0.0.2", false}));
 
 TEST(TrustedProxiesParse, RefusesWhatIsNoAddressOrPrefix) {
-    for (const char* list : {"", "localhost", "10.0.0.1,", ",10.0.0.1", "10.0.0.0/33", "10.0.0.0/", "10.0.0.0/8x",
-                             "fd00::/129", "10.0.0.0/-1", "10.0.0.1;10.0.0.2", "fe80::1%lo", "::ffff:10.0.0.0/90"}) {
+    for (const char* list :
+         {"", "localhost", "10.0.0.1,", ",10.0.0.1", "10.0.0.0/33", "10.0.0.0/", "10.0.0.0/8x", "fd00::/129",
+          "10.0.0.0/-1", "10.0.0.1;10.0.0.2", "fe80::1%lo", "::ffff:10.0.0.0/90"}) {
         EXPECT_FALSE(TrustedProxies::Parse(list).has_value()) << list;
     }
 }

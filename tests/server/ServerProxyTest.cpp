@@ -27,8 +27,18 @@ namespace net = boost::asio;
 // The binary header a balancer sends for a client at 10.0.A.B (any source port), reaching 127.0.0.1:8443.
 std::string BinaryHeader(std::uint8_t a, std::uint8_t b) {
     std::string header = "\r\n\r\n\0\r\nQUIT\n\x21\x11\x00\x0C"s;
-    header += std::string{'\x0A', '\x00', static_cast<char>(a), static_cast<char>(b), '\x7F', '\x00', '\x00',
-                          '\x01', '\xC7', '\x38', '\x20', '\xFB'};
+    header += std::string{'\x0A',
+                          '\x00',
+                          static_cast<char>(a),
+                          static_cast<char>(b),
+                          '\x7F',
+                          '\x00',
+                          '\x00',
+                          '\x01',
+                          '\xC7',
+                          '\x38',
+                          '\x20',
+                          '\xFB'};
     return header;
 }
 
@@ -53,7 +63,8 @@ protected:
     }
 
     // True when the server closes a bare TCP connection that has written these bytes within the timeout.
-    static bool ClosedAfterWriting(std::uint16_t port, const std::string& bytes, std::chrono::milliseconds timeout) {
+    static bool ClosedAfterWriting(std::uint16_t port, const std::string& bytes,
+                                   std::chrono::milliseconds timeout) {
         net::io_context io;
         net::ip::tcp::socket socket(io);
         socket.connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
@@ -72,8 +83,8 @@ protected:
 };
 
 TEST_F(ServerProxyTest, TheHeadersClientIsWhatThePerAddressCapCounts) {
-    ServerProcess server(TlsArguments({"--proxy-from", "10.1.2.3,127.0.0.0/8", "--max-connections-per-address",
-                                       "3", "--metrics-port", "0"}));
+    ServerProcess server(TlsArguments({"--proxy-from", "10.1.2.3,127.0.0.0/8",
+                                       "--max-connections-per-address", "3", "--metrics-port", "0"}));
     // Ten clients through one balancer, each with an address of its own in both header forms:
     // more than the cap allows one address, and every one admitted.
     std::vector<std::unique_ptr<RawWsClient>> open;
@@ -128,7 +139,8 @@ TEST_F(ServerProxyTest, ATrustedPeerWithoutAValidHeaderIsClosed) {
     EXPECT_TRUE(ClosedAfterWriting(server.Port(), "PROXY TCP4 10.0.0.1 nonsense\r\n", 5s));
     EXPECT_TRUE(ClosedAfterWriting(server.Port(), BinaryHeader(0, 1).substr(0, 20), 5s));
     EXPECT_TRUE(ClosedAfterWriting(server.Port(), "PROXY UNKNOWN " + std::string(200, 'x'), 5s));
-    EXPECT_TRUE(ClosedAfterWriting(server.Port(), "\r\n\r\n\0\r\nQUIT\n\x21\x31\x00\x0C"s + std::string(12, 'a'), 5s));
+    EXPECT_TRUE(ClosedAfterWriting(server.Port(),
+                                   "\r\n\r\n\0\r\nQUIT\n\x21\x31\x00\x0C"s + std::string(12, 'a'), 5s));
     // None of them counts as a connection, and a proper one still gets in.
     const auto proper = Client(BinaryHeader(7, 7));
     EXPECT_TRUE(proper->Connect(server.Port())) << proper->LastError();

@@ -2,7 +2,9 @@
 # A game-server cluster on loopback: a redis-server without persistence in a temporary folder,
 # zarvek-server nodes joined to it with --redis, each with TLS and a metrics endpoint, and
 # haproxy in TCP mode in front of them handing connections to the nodes in turn (round robin).
-# TLS passes through haproxy untouched, so players verify the nodes' certificate.
+# TLS passes through haproxy untouched, so players verify the nodes' certificate. haproxy puts a
+# PROXY protocol header (version 2) before each connection's bytes, and the nodes trust it from
+# 127.0.0.1 (--proxy-from), so their per-address limits count each player's own address.
 #
 #   run-cluster.sh --server BIN --cert PEM --key PEM [--port 8443] [--node-ports 8444,8445]
 #                  [--metrics-ports 9465,9466] [--redis-port 6390] [-- NODE-OPTION...]
@@ -12,8 +14,8 @@
 # the Redis password (the nodes read it from the environment; it is never on a command line).
 # Prints what runs where, then "cluster ready"; SIGINT or SIGTERM (Ctrl+C) stops everything
 # and removes the folder. haproxy checks each node the way a player connects (TLS, then a
-# WebSocket upgrade answered with 101), so a check is no failed handshake in a node's log or
-# metrics, as a bare TCP connect would be.
+# WebSocket upgrade answered with 101, after its own PROXY header), so a check is no failed
+# handshake in a node's log or metrics, as a bare TCP connect would be.
 set -uo pipefail
 
 usage() {
@@ -188,14 +190,15 @@ for i in "${!nodes[@]}"; do
     name=node-$((i + 1))
     launch "$name" "$server" --cert "$cert" --key "$key" --address 127.0.0.1 --port "${nodes[i]}" \
         --metrics-port "${metrics[i]}" --redis "redis://127.0.0.1:$redis_port" --node-name "$name" \
-        "${node_options[@]}"
+        --proxy-from 127.0.0.1 "${node_options[@]}"
     backends+="    server $name 127.0.0.1:${nodes[i]} check"$'\n'
 done
 for i in "${!nodes[@]}"; do
     await $((i + 1)) "its listening socket and Redis" node_ready "node-$((i + 1))" "${metrics[i]}"
 done
 
-# haproxy: TCP mode, so TLS and WebSocket pass through as they are. The timeouts outlast the
+# haproxy: TCP mode, so TLS and WebSocket pass through as they are, after the PROXY header
+# naming the player (send-proxy-v2; the checks send one too). The timeouts outlast the
 # nodes' idle timeout (60 s, with a ping at half of it), so a quiet game is never cut here.
 cat >"$folder/haproxy.cfg" <<CFG
 global
@@ -219,7 +222,7 @@ backend nodes
     option httpchk
     http-check send meth GET uri /zarvek-competitive/ws ver HTTP/1.1 hdr Host localhost hdr Connection Upgrade hdr Upgrade websocket hdr Sec-WebSocket-Version 13 hdr Sec-WebSocket-Key dGhlIHNhbXBsZSBub25jZQ==
     http-check expect status 101
-    default-server check-ssl check-sni localhost verify none inter 1s fall 2 rise 1
+    default-server send-proxy-v2 check-send-proxy check-ssl check-sni localhost verify none inter 1s fall 2 rise 1
 $backends
 CFG
 launch haproxy haproxy -db -f "$folder/haproxy.cfg"
@@ -234,7 +237,7 @@ for i in "${!nodes[@]}"; do
     printf '  %-8s pid %-8s wss://localhost:%s/zarvek-competitive/ws, metrics http://127.0.0.1:%s/metrics\n' \
         "node-$((i + 1))" "${pids[i + 1]}" "${nodes[i]}" "${metrics[i]}"
 done
-printf '  %-8s pid %-8s 127.0.0.1:%s, TCP round robin over %s node(s)\n' haproxy "${pids[haproxy_index]}" \
+printf '  %-8s pid %-8s 127.0.0.1:%s, TCP round robin over %s node(s), PROXY protocol v2\n' haproxy "${pids[haproxy_index]}" \
     "$port" "${#nodes[@]}"
 echo "Players connect to wss://localhost:$port/zarvek-competitive/ws (Ctrl+C stops everything)"
 echo "cluster ready"
