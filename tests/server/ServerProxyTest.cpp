@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,17 @@ TEST_F(ServerProxyTest, ATrustedPeerWithoutAValidHeaderIsClosed) {
     EXPECT_EQ(m.at("zarvek_handshake_failures_total{stage=\"tls\"}"), 0);
     EXPECT_EQ(m.at("zarvek_connections"), 1);
     EXPECT_NE(server.Log().find("no PROXY header in time"), std::string::npos) << server.Log();
+}
+
+TEST_F(ServerProxyTest, RefusesToStartWithBalancersThatAreNoAddresses) {
+    for (const char* list : {"10.0.0.0/33", "balancer.example.org", "10.0.0.1,,10.0.0.2", ""}) {
+        try {
+            ServerProcess server(TlsArguments({"--proxy-from", list}));
+            ADD_FAILURE() << "started with --proxy-from " << list;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("--proxy-from"), std::string::npos) << e.what();
+        }
+    }
 }
 
 } // namespace
