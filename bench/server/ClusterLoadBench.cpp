@@ -11,21 +11,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
+#include <functional>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ssl/context.hpp>
-
-#include "bench/server/LoadRoom.h"
+#include "bench/server/LoadRun.h"
 #include "tests/platform/net/support/TestCertificates.h"
 #include "tests/server/support/ClusterScript.h"
 #include "tests/server/support/MetricsScrape.h"
@@ -33,43 +27,19 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Zarvek::Bench::LoadRoom;
+using Zarvek::Bench::LoadRun;
 using Zarvek::Testing::ClusterScript;
 using Zarvek::Testing::MetricsScrape;
-namespace net = boost::asio;
 
 // Every node gets the same threads, so two nodes have twice the server threads of one.
 constexpr std::size_t NodeThreads = 4;
-constexpr std::size_t LoadThreads = 6;
-// Rooms that may be opening at once; more would only queue TLS handshakes.
-constexpr int OpeningAtOnce = 64;
-// A smoke run, which only checks that the benchmark still works, measures a moment.
-const bool Smoke = std::getenv("ZARVEK_BENCH_SMOKE") != nullptr;
-const std::chrono::milliseconds Warmup = Smoke ? 100ms : 1000ms;
-const std::chrono::milliseconds Measured = Smoke ? 200ms : 4000ms;
 constexpr double TargetMovesPerSecond = 20000;
-
-struct LoadFigures {
-    double MovesPerSecond = 0;
-    double P50Micros = 0;
-    double P99Micros = 0;
-    bool AllRoomsPlayed = false;
-    int RoomsFailed = 0;
-    int RoomsNeverReady = 0;
-};
 
 // How the rooms lay on the nodes once they all played, from the nodes' own metrics.
 struct Spread {
     std::vector<double> RoomsPerNode;
     double Relayed = 0;
 };
-
-double Percentile(const std::vector<std::uint32_t>& sorted, double p) {
-    if (sorted.empty()) {
-        return 0;
-    }
-    return sorted[static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1))];
-}
 
 double Sample(const std::map<std::string, double>& samples, const std::string& name) {
     const auto found = samples.find(name);
@@ -89,96 +59,22 @@ Spread ReadSpread(const ClusterScript& cluster) {
 }
 
 // rooms rooms played through the balancer on port; afterOpen runs once every room plays.
-template <class AfterOpen>
-LoadFigures RunLoad(std::uint16_t port, int rooms, double movesPerSecond, const std::string& caFile,
-                    AfterOpen afterOpen) {
-    const std::chrono::nanoseconds interval(
-        movesPerSecond > 0 ? static_cast<std::int64_t>(1e9 * rooms / movesPerSecond) : 0);
-    net::ssl::context tls(net::ssl::context::tls_client);
-    tls.set_verify_mode(net::ssl::verify_peer);
-    tls.load_verify_file(caFile);
-    net::io_context io(static_cast<int>(LoadThreads));
-    auto work = net::make_work_guard(io);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < LoadThreads; ++i) {
-        threads.emplace_back([&] { io.run(); });
-    }
-
-    LoadRoom::Control control;
-    std::vector<std::shared_ptr<LoadRoom>> all;
-    std::mutex mutex;
-    std::condition_variable changed;
-    int ready = 0;
-    int failed = 0;
-    int started = 0;
-    // Called with the lock held: opens the next room, and the one after it once that one plays.
-    const auto startNext = [&](auto& self) -> void {
-        if (started >= rooms) {
-            return;
-        }
-        all[static_cast<std::size_t>(started++)]->Start([&, self](bool ok) {
-            std::lock_guard lock(mutex);
-            (ok ? ready : failed) += 1;
-            self(self);
-            changed.notify_all();
-        });
-    };
-    for (int i = 0; i < rooms; ++i) {
-        all.push_back(std::make_shared<LoadRoom>(io, tls, port, LoadRoom::Mode::Game,
-                                                 1000 + static_cast<std::uint64_t>(i), interval, control));
-    }
-    {
-        std::unique_lock lock(mutex);
-        for (int i = 0; i < std::min(rooms, OpeningAtOnce); ++i) {
-            startNext(startNext);
-        }
-        changed.wait_for(lock, Smoke ? 30s : 120s, [&] { return ready + failed == rooms; });
-    }
-    LoadFigures figures;
-    figures.AllRoomsPlayed = ready == rooms;
-    figures.RoomsFailed = failed;
-    figures.RoomsNeverReady = rooms - ready - failed;
-    afterOpen();
-
-    std::this_thread::sleep_for(Warmup);
-    control.Measuring = true;
-    const auto begin = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(Measured);
-    control.Measuring = false;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    control.Stopping = true;
-    std::this_thread::sleep_for(200ms);
-    for (auto& room : all) {
-        room->Close();
-    }
-    work.reset();
-    std::this_thread::sleep_for(200ms);
-    io.stop();
-    for (std::thread& t : threads) {
-        t.join();
-    }
-
-    std::vector<std::uint32_t> latencies;
-    for (const auto& room : all) {
-        latencies.insert(latencies.end(), room->LatenciesMicros().begin(), room->LatenciesMicros().end());
-    }
-    std::sort(latencies.begin(), latencies.end());
-    figures.MovesPerSecond = static_cast<double>(latencies.size()) / seconds;
-    figures.P50Micros = Percentile(latencies, 0.50);
-    figures.P99Micros = Percentile(latencies, 0.99);
-    return figures;
-}
-
-template <class Load> LoadFigures Timed(double& seconds, Load&& load) {
-    const auto started = std::chrono::steady_clock::now();
-    LoadFigures figures = load();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    return figures;
+LoadRun::Figures RunLoad(std::uint16_t port, int rooms, double movesPerSecond, const std::string& caFile,
+                         std::function<void()> afterOpen) {
+    LoadRun::Options options;
+    options.Port = port;
+    options.Rooms = rooms;
+    options.MovesPerSecond = movesPerSecond;
+    options.CaFile = caFile;
+    options.OpenTimeout = LoadRun::Smoke() ? 30s : 120s;
+    LoadRun::Hooks hooks;
+    hooks.AfterOpen = std::move(afterOpen);
+    return LoadRun::Run(options, hooks);
 }
 
 struct SetupFigures {
-    LoadFigures Paced;
-    LoadFigures Max;
+    LoadRun::Figures Paced;
+    LoadRun::Figures Max;
     Spread Rooms;
 };
 
@@ -205,14 +101,14 @@ SetupFigures RunSetup(std::size_t nodes, int rooms, const Zarvek::Testing::TestC
                              "10000"};
     ClusterScript cluster(options);
     SetupFigures figures;
-    figures.Paced = Timed(loadSeconds, [&] {
+    figures.Paced = LoadRun::Timed(loadSeconds, [&] {
         return RunLoad(cluster.BalancerPort(), rooms, TargetMovesPerSecond, certificates.CaFile(),
                        [&] { figures.Rooms = ReadSpread(cluster); });
     });
-    figures.Max = Timed(
+    figures.Max = LoadRun::Timed(
         loadSeconds, [&] { return RunLoad(cluster.BalancerPort(), rooms, 0, certificates.CaFile(), [] {}); });
     // What the nodes and haproxy said, for the rooms that could not open.
-    for (const LoadFigures* run : {&figures.Paced, &figures.Max}) {
+    for (const LoadRun::Figures* run : {&figures.Paced, &figures.Max}) {
         if (!run->AllRoomsPlayed) {
             std::fprintf(stderr,
                          "%zu node(s), %s run: %d rooms failed to connect, %d never started; output:\n%s\n",

@@ -16,24 +16,18 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
-#include <mutex>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ssl/context.hpp>
-
 #include "bench/server/EchoServer.h"
-#include "bench/server/LoadRoom.h"
+#include "bench/server/LoadRun.h"
 #include "tests/platform/net/support/TestCertificates.h"
 #include "tests/server/support/ServerProcess.h"
 
@@ -42,7 +36,7 @@ namespace {
 using namespace std::chrono_literals;
 using Zarvek::Bench::EchoServer;
 using Zarvek::Bench::LoadRoom;
-namespace net = boost::asio;
+using Zarvek::Bench::LoadRun;
 
 // Network threads of both servers, the same for each; ZARVEK_BENCH_SERVER_THREADS overrides it.
 const std::size_t ServerThreads = [] {
@@ -50,24 +44,15 @@ const std::size_t ServerThreads = [] {
     const long threads = set != nullptr ? std::strtol(set, nullptr, 10) : 0;
     return threads > 0 && threads <= 64 ? static_cast<std::size_t>(threads) : std::size_t{8};
 }();
-constexpr std::size_t LoadThreads = 6;
-// Rooms that may be opening at once; more would only queue TLS handshakes.
-constexpr int OpeningAtOnce = 64;
-// A smoke run, which only checks that the benchmark still works, measures a moment.
-const bool Smoke = std::getenv("ZARVEK_BENCH_SMOKE") != nullptr;
-const std::chrono::milliseconds Warmup = Smoke ? 100ms : 1000ms;
-const std::chrono::milliseconds Measured = Smoke ? 200ms : 4000ms;
 constexpr double TargetMovesPerSecond = 20000;
 
+// A load's figures and, while measuring, the processor time per move of the server under test
+// and of the load generator's own threads: unlike the rates, barely moved by other work on the
+// machine.
 struct LoadFigures {
-    double MovesPerSecond = 0;
-    double P50Micros = 0;
-    double P99Micros = 0;
-    // Processor time per move while measuring, of the server under test and of the load
-    // generator's own threads: unlike the rates, barely moved by other work on the machine.
+    LoadRun::Figures Load;
     double ServerCpuMicrosPerMove = 0;
     double LoadCpuMicrosPerMove = 0;
-    bool AllRoomsPlayed = false;
 };
 
 // The processor time (user and system) a thread has used so far.
@@ -110,125 +95,42 @@ pid_t ServerChild() {
     return pid;
 }
 
-double Percentile(std::vector<std::uint32_t>& sorted, double p) {
-    if (sorted.empty()) {
-        return 0;
-    }
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1));
-    return sorted[index];
-}
-
 // Runs the load of rooms rooms against port; afterOpen runs once every room plays.
 // serverCpu gives the server's processor time so far, in seconds.
-template <class AfterOpen, class ServerCpu>
 LoadFigures RunLoad(std::uint16_t port, LoadRoom::Mode mode, int rooms, double movesPerSecond,
-                    const std::string& caFile, AfterOpen afterOpen, ServerCpu serverCpu) {
-    const std::chrono::nanoseconds interval(
-        movesPerSecond > 0 ? static_cast<std::int64_t>(1e9 * rooms / movesPerSecond) : 0);
-    net::ssl::context tls(net::ssl::context::tls_client);
-    tls.set_verify_mode(net::ssl::verify_peer);
-    tls.load_verify_file(caFile);
-    // One scheduler per thread, each room on one of them, as in the game server: a scheduler
-    // shared by every thread costs the load generator a contended lock per handler.
-    std::vector<std::unique_ptr<net::io_context>> contexts;
-    std::vector<net::executor_work_guard<net::io_context::executor_type>> work;
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < LoadThreads; ++i) {
-        contexts.push_back(std::make_unique<net::io_context>(1));
-        work.push_back(net::make_work_guard(*contexts.back()));
-    }
-    for (auto& context : contexts) {
-        threads.emplace_back([&io = *context] { io.run(); });
-    }
-
-    LoadRoom::Control control;
-    std::vector<std::shared_ptr<LoadRoom>> all;
-    std::mutex mutex;
-    std::condition_variable changed;
-    int ready = 0;
-    int failed = 0;
-    int started = 0;
-    const auto startNext = [&](auto& self) -> void {
-        // Called with the lock held.
-        if (started >= rooms) {
-            return;
-        }
-        auto room = all[static_cast<std::size_t>(started++)];
-        room->Start([&, self](bool ok) {
-            std::lock_guard lock(mutex);
-            (ok ? ready : failed) += 1;
-            self(self);
-            changed.notify_all();
-        });
-    };
-    for (int i = 0; i < rooms; ++i) {
-        all.push_back(std::make_shared<LoadRoom>(*contexts[static_cast<std::size_t>(i) % contexts.size()],
-                                                 tls, port, mode, 1000 + static_cast<std::uint64_t>(i),
-                                                 interval, control));
-    }
-    {
-        std::unique_lock lock(mutex);
-        for (int i = 0; i < std::min(rooms, OpeningAtOnce); ++i) {
-            startNext(startNext);
-        }
-        changed.wait_for(lock, 120s, [&] { return ready + failed == rooms; });
-    }
-    LoadFigures figures;
-    figures.AllRoomsPlayed = ready == rooms;
-    afterOpen();
-
-    std::this_thread::sleep_for(Warmup);
-    const auto loadCpu = [&] {
+                    const std::string& caFile, std::function<void()> afterOpen,
+                    const std::function<double()>& serverCpu) {
+    const auto loadCpu = [](const std::vector<std::thread::native_handle_type>& threads) {
         double sum = 0;
-        for (std::thread& t : threads) {
-            sum += ThreadCpuSeconds(t.native_handle());
+        for (const std::thread::native_handle_type thread : threads) {
+            sum += ThreadCpuSeconds(thread);
         }
         return sum;
     };
-    const double serverCpuBefore = serverCpu();
-    const double loadCpuBefore = loadCpu();
-    control.Measuring = true;
-    const auto begin = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(Measured);
-    control.Measuring = false;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    const double serverCpuUsed = serverCpu() - serverCpuBefore;
-    const double loadCpuUsed = loadCpu() - loadCpuBefore;
-    control.Stopping = true;
-    std::this_thread::sleep_for(200ms);
-    for (auto& room : all) {
-        room->Close();
+    double serverCpuUsed = 0;
+    double loadCpuUsed = 0;
+    LoadRun::Options options;
+    options.Port = port;
+    options.Mode = mode;
+    options.Rooms = rooms;
+    options.MovesPerSecond = movesPerSecond;
+    options.CaFile = caFile;
+    LoadRun::Hooks hooks;
+    hooks.AfterOpen = std::move(afterOpen);
+    hooks.MeasuringBegins = [&](const std::vector<std::thread::native_handle_type>& threads) {
+        serverCpuUsed = -serverCpu();
+        loadCpuUsed = -loadCpu(threads);
+    };
+    hooks.MeasuringEnded = [&](const std::vector<std::thread::native_handle_type>& threads) {
+        serverCpuUsed += serverCpu();
+        loadCpuUsed += loadCpu(threads);
+    };
+    LoadFigures figures;
+    figures.Load = LoadRun::Run(options, hooks);
+    if (figures.Load.Moves > 0) {
+        figures.ServerCpuMicrosPerMove = 1e6 * serverCpuUsed / static_cast<double>(figures.Load.Moves);
+        figures.LoadCpuMicrosPerMove = 1e6 * loadCpuUsed / static_cast<double>(figures.Load.Moves);
     }
-    work.clear();
-    std::this_thread::sleep_for(200ms);
-    for (auto& context : contexts) {
-        context->stop();
-    }
-    for (std::thread& t : threads) {
-        t.join();
-    }
-
-    std::vector<std::uint32_t> latencies;
-    for (const auto& room : all) {
-        latencies.insert(latencies.end(), room->LatenciesMicros().begin(), room->LatenciesMicros().end());
-    }
-    std::sort(latencies.begin(), latencies.end());
-    figures.MovesPerSecond = static_cast<double>(latencies.size()) / seconds;
-    figures.P50Micros = Percentile(latencies, 0.50);
-    figures.P99Micros = Percentile(latencies, 0.99);
-    if (!latencies.empty()) {
-        figures.ServerCpuMicrosPerMove = 1e6 * serverCpuUsed / static_cast<double>(latencies.size());
-        figures.LoadCpuMicrosPerMove = 1e6 * loadCpuUsed / static_cast<double>(latencies.size());
-    }
-    return figures;
-}
-
-// The reported time is the four loads' own (rooms opening, warm-up, measurement, closing):
-// making the certificates and starting the servers are left out.
-template <class Load> LoadFigures Timed(double& seconds, Load&& load) {
-    const auto started = std::chrono::steady_clock::now();
-    LoadFigures figures = load();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return figures;
 }
 
@@ -242,12 +144,12 @@ void RoomsPlaying(benchmark::State& state) {
         {
             EchoServer server(certificates.ServerCertFile(), certificates.ServerKeyFile(), ServerThreads);
             const auto echoCpu = [&] { return server.CpuSeconds(); };
-            echoPaced = Timed(loadSeconds, [&] {
+            echoPaced = LoadRun::Timed(loadSeconds, [&] {
                 return RunLoad(
                     server.Port(), LoadRoom::Mode::Echo, rooms, TargetMovesPerSecond, certificates.CaFile(),
                     [] {}, echoCpu);
             });
-            echoMax = Timed(loadSeconds, [&] {
+            echoMax = LoadRun::Timed(loadSeconds, [&] {
                 return RunLoad(
                     server.Port(), LoadRoom::Mode::Echo, rooms, 0, certificates.CaFile(), [] {}, echoCpu);
             });
@@ -267,32 +169,33 @@ void RoomsPlaying(benchmark::State& state) {
             baselineKiB = server.ResidentKiB();
             const pid_t serverPid = ServerChild();
             const auto serverCpu = [serverPid] { return serverPid > 0 ? ProcessCpuSeconds(serverPid) : 0.0; };
-            paced = Timed(loadSeconds, [&] {
+            paced = LoadRun::Timed(loadSeconds, [&] {
                 return RunLoad(
                     server.Port(), LoadRoom::Mode::Game, rooms, TargetMovesPerSecond, certificates.CaFile(),
                     [&] { loadedKiB = server.ResidentKiB(); }, serverCpu);
             });
-            max = Timed(loadSeconds, [&] {
+            max = LoadRun::Timed(loadSeconds, [&] {
                 return RunLoad(
                     server.Port(), LoadRoom::Mode::Game, rooms, 0, certificates.CaFile(), [] {}, serverCpu);
             });
         }
         state.SetIterationTime(loadSeconds);
-        if (!paced.AllRoomsPlayed || !max.AllRoomsPlayed || !echoPaced.AllRoomsPlayed ||
-            !echoMax.AllRoomsPlayed) {
+        if (!paced.Load.AllRoomsPlayed || !max.Load.AllRoomsPlayed || !echoPaced.Load.AllRoomsPlayed ||
+            !echoMax.Load.AllRoomsPlayed) {
             state.SkipWithError("not every room could be opened");
         }
-        state.counters["moves_per_s"] = paced.MovesPerSecond;
-        state.counters["p50_us"] = paced.P50Micros;
-        state.counters["p99_us"] = paced.P99Micros;
-        state.counters["max_moves_per_s"] = max.MovesPerSecond;
+        state.counters["moves_per_s"] = paced.Load.MovesPerSecond;
+        state.counters["p50_us"] = paced.Load.P50Micros;
+        state.counters["p99_us"] = paced.Load.P99Micros;
+        state.counters["max_moves_per_s"] = max.Load.MovesPerSecond;
         state.counters["KiB_per_room"] = static_cast<double>(loadedKiB - baselineKiB) / rooms;
-        state.counters["echo_p50_us"] = echoPaced.P50Micros;
-        state.counters["echo_p99_us"] = echoPaced.P99Micros;
-        state.counters["echo_max_moves_per_s"] = echoMax.MovesPerSecond;
+        state.counters["echo_p50_us"] = echoPaced.Load.P50Micros;
+        state.counters["echo_p99_us"] = echoPaced.Load.P99Micros;
+        state.counters["echo_max_moves_per_s"] = echoMax.Load.MovesPerSecond;
         state.counters["max_vs_echo"] =
-            echoMax.MovesPerSecond > 0 ? max.MovesPerSecond / echoMax.MovesPerSecond : 0;
-        state.counters["p99_vs_echo"] = echoPaced.P99Micros > 0 ? paced.P99Micros / echoPaced.P99Micros : 0;
+            echoMax.Load.MovesPerSecond > 0 ? max.Load.MovesPerSecond / echoMax.Load.MovesPerSecond : 0;
+        state.counters["p99_vs_echo"] =
+            echoPaced.Load.P99Micros > 0 ? paced.Load.P99Micros / echoPaced.Load.P99Micros : 0;
         state.counters["cpu_us_per_move"] = max.ServerCpuMicrosPerMove;
         state.counters["echo_cpu_us_per_move"] = echoMax.ServerCpuMicrosPerMove;
         state.counters["load_cpu_us_per_move"] = max.LoadCpuMicrosPerMove;
