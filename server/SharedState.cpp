@@ -432,18 +432,23 @@ void SharedState::LookedUp(ConnectionId id, ClusterNode::Found found, const std:
             _cluster->Open(node, std::move(open));
             return;
         }
-        route.Way = Path::Local;
-        if (found == ClusterNode::Found::Unavailable) {
-            Unavailable(id, outcome);
-        } else {
-            outcome = _rooms.Handle(id, ClientMessage::Read(route.Asking));
-        }
+        AnswerHere(id, route, found, outcome);
         route.Asking.clear();
         Replay(id, connection, outcome);
         Carry(outcome, touched);
         Settle(outcome, std::nullopt);
     }
     WriteLog(outcome);
+}
+
+void SharedState::AnswerHere(ConnectionId id, Routing& route, ClusterNode::Found found, Outcome& out) {
+    route.Way = Path::Local;
+    route.Node.clear();
+    if (found == ClusterNode::Found::Unavailable) {
+        Unavailable(id, out);
+    } else {
+        out = _rooms.Handle(id, ClientMessage::Read(route.Asking));
+    }
 }
 
 void SharedState::Opened(ConnectionId id, const std::string& node, ClusterNode::Found found) {
@@ -462,13 +467,7 @@ void SharedState::Opened(ConnectionId id, const std::string& node, ClusterNode::
             route.Way = Path::Relayed;
         } else {
             // The home node did not hear it: gone since the directory named it.
-            route.Way = Path::Local;
-            route.Node.clear();
-            if (found == ClusterNode::Found::Unavailable) {
-                Unavailable(id, outcome);
-            } else {
-                outcome = _rooms.Handle(id, ClientMessage::Read(route.Asking));
-            }
+            AnswerHere(id, route, found, outcome);
         }
         route.Asking.clear();
         Replay(id, connection, outcome);

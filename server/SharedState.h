@@ -160,6 +160,9 @@ private:
     // or a lookup when it needs one, hands it to the room logic otherwise.
     void Route(ConnectionId from, Connection& connection, std::string_view text,
                const std::optional<ClientMessage>& message, Outcome& out);
+    // The join or resume a connection asked for is answered on this node after all: no other
+    // node holds the room, or the directory cannot say (the player hears that Redis is away).
+    void AnswerHere(ConnectionId id, Routing& route, ClusterNode::Found found, Outcome& out);
     // Handles the held messages of a connection that is local again, until one waits.
     void Replay(ConnectionId from, Connection& connection, Outcome& out);
     // Sends one message of a relayed connection to its home node.
