@@ -1,6 +1,8 @@
 #include "server/Listener.h"
 
 #include <chrono>
+#include <cstddef>
+#include <memory_resource>
 
 #include "server/LeanTlsStream.h"
 #include "server/NetErrors.h"
@@ -26,6 +28,17 @@ bool OutOfDescriptors(const boost::system::error_code& ec) {
            ec == boost::system::errc::too_many_files_open_in_system ||
            ec == boost::system::errc::not_enough_memory || ec == boost::system::errc::no_buffer_space;
 }
+
+// A posted handler whose operation is allocated from Memory instead of the posting thread's heap.
+template <class Function> struct PooledHandler {
+    using allocator_type = std::pmr::polymorphic_allocator<std::byte>;
+
+    Function Call;
+    std::pmr::memory_resource* Memory;
+
+    allocator_type get_allocator() const noexcept { return allocator_type(Memory); }
+    void operator()() { Call(); }
+};
 
 } // namespace
 
@@ -87,23 +100,43 @@ void Listener::OnAccept(boost::system::error_code ec, tcp::socket socket) {
         return;
     }
     _backoff = std::chrono::milliseconds(0);
-    boost::system::error_code peerError;
-    const tcp::endpoint peer = socket.remote_endpoint(peerError);
-    if (!peerError && _settings.Proxies.Contains(peer.address())) {
-        ReadProxyHeader(std::move(socket), peer.address());
-    } else {
-        Admit(std::move(socket), peerError ? std::nullopt : std::optional(peer.address()), _tls);
-    }
+    HandOver(std::move(socket));
     Accept();
 }
 
-void Listener::ReadProxyHeader(tcp::socket socket, const net::ip::address& peer) {
+void Listener::HandOver(tcp::socket socket) {
+    // Everything else about the connection happens on its own thread, so that this thread
+    // allocates nothing for it but the reactor's record of its socket (made as it was accepted).
+    // Those records are kept for reuse and never freed; anything else allocated here would sit
+    // between them and keep the pages of a burst of connections resident after it has closed.
+    // So the hand-off comes from a pool of its own, and goes to the thread's scheduler directly:
+    // the socket's type-erased executor would wrap it in memory from this thread's heap.
+    net::io_context::executor_type executor = *socket.get_executor().target<net::io_context::executor_type>();
+    net::post(executor,
+              PooledHandler{[self = shared_from_this(), tls = _tls, socket = std::move(socket)]() mutable {
+                                self->Arrive(std::move(socket), std::move(tls));
+                            },
+                            &_handOffs});
+}
+
+void Listener::Arrive(tcp::socket socket, std::shared_ptr<net::ssl::context> tls) {
+    boost::system::error_code peerError;
+    const tcp::endpoint peer = socket.remote_endpoint(peerError);
+    if (!peerError && _settings.Proxies.Contains(peer.address())) {
+        ReadProxyHeader(std::move(socket), peer.address(), std::move(tls));
+    } else {
+        Admit(std::move(socket), peerError ? std::nullopt : std::optional(peer.address()), std::move(tls));
+    }
+}
+
+void Listener::ReadProxyHeader(tcp::socket socket, const net::ip::address& peer,
+                               std::shared_ptr<net::ssl::context> tls) {
     // Not counted as a connection until the header says whose it is; only a trusted balancer
     // gets here, and each such connection ends within the timeout.
     ProxyHeaderReader::Start(
         std::move(socket), peer, _settings.HandshakeTimeout,
-        [self = shared_from_this(), tls = _tls, peer](std::optional<net::ip::address> client,
-                                                      const std::string& error, tcp::socket socket) {
+        [self = shared_from_this(), tls = std::move(tls),
+         peer](std::optional<net::ip::address> client, const std::string& error, tcp::socket socket) {
             if (!client) {
                 self->_state->Stats().CountHandshakeFailure(Metrics::Handshake::ProxyHeader);
                 if (!self->_stopped && !error.empty()) {
@@ -130,15 +163,7 @@ void Listener::Admit(tcp::socket socket, const std::optional<net::ip::address>& 
     // Moves are small and answered at once; waiting to batch them would only add latency.
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    // The session is made on its own thread, so its memory comes from that thread's heap. On
-    // this one, each connection's memory would sit between the reactor's records of sockets,
-    // which are kept for reuse and never freed, and a burst of connections would keep most of
-    // its pages resident after it has closed.
-    auto executor = socket.get_executor();
-    net::post(executor, [self = shared_from_this(), tls = std::move(tls), id = *id,
-                         socket = std::move(socket)]() mutable {
-        self->StartSession(id, std::move(socket), std::move(tls));
-    });
+    StartSession(*id, std::move(socket), std::move(tls));
 }
 
 void Listener::StartSession(ConnectionId id, tcp::socket socket, std::shared_ptr<net::ssl::context> tls) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 
 #include <boost/asio/io_context.hpp>
@@ -17,10 +18,11 @@
 
 namespace Zarvek::Server {
 
-// Accepts connections on one address, on the pool's accepting thread, and hands each to a new
-// session (TLS, or plain when no TLS context is given) made on the pool's next thread. A connection beyond
-// the server's caps (in all or from its address) is closed at once; out of file descriptors, it waits longer
-// and longer before the next accept. A connection from a trusted load balancer first has its PROXY
+// Accepts connections on one address, on the pool's accepting thread, and hands each to the
+// pool's next thread, where everything else about it happens: a connection beyond the server's
+// caps (in all or from its address) is closed at once, the others get a new session (TLS, or
+// plain when no TLS context is given). Out of file descriptors, it waits longer and longer
+// before the next accept. A connection from a trusted load balancer first has its PROXY
 // header read (ProxyHeaderReader), and counts under the client address it names. Owned by the
 // Server; runs until Stop.
 class Listener : public std::enable_shared_from_this<Listener> {
@@ -40,13 +42,17 @@ public:
 private:
     void Accept();
     void OnAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
+    // On the acceptor's thread: passes a new connection to its own thread.
+    void HandOver(boost::asio::ip::tcp::socket socket);
+    // The rest runs on the connection's own thread.
+    void Arrive(boost::asio::ip::tcp::socket socket, std::shared_ptr<boost::asio::ssl::context> tls);
     // A trusted balancer's connection: its PROXY header first, then Admit with the client it names.
-    void ReadProxyHeader(boost::asio::ip::tcp::socket socket, const boost::asio::ip::address& peer);
+    void ReadProxyHeader(boost::asio::ip::tcp::socket socket, const boost::asio::ip::address& peer,
+                         std::shared_ptr<boost::asio::ssl::context> tls);
     // Counts the connection under the client's address (none when it is unknown: refused) and
-    // starts its session; on the acceptor's thread, or on the connection's after a PROXY header.
+    // starts its session.
     void Admit(boost::asio::ip::tcp::socket socket, const std::optional<boost::asio::ip::address>& client,
                std::shared_ptr<boost::asio::ssl::context> tls);
-    // Runs on the connection's own thread.
     void StartSession(ConnectionId id, boost::asio::ip::tcp::socket socket,
                       std::shared_ptr<boost::asio::ssl::context> tls);
 
@@ -58,6 +64,8 @@ private:
     // Only touched on the acceptor's thread.
     std::shared_ptr<boost::asio::ssl::context> _tls;
     std::chrono::milliseconds _backoff{0};
+    // Hand-offs in flight from the acceptor to the connections' threads.
+    std::pmr::synchronized_pool_resource _handOffs;
     // Set by Stop on any thread; read by sessions starting on their own threads.
     std::atomic<bool> _stopped{false};
 };

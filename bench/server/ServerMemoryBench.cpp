@@ -2,7 +2,10 @@
 // is given many idle TLS WebSocket connections, then many connections stuck before their TLS
 // handshake, then a burst of full handshakes that all close again; its resident memory is read
 // from /proc after each step. Figures only: KiB per idle connection, KiB per pending
-// handshake, and the resident memory after the burst as a share of the start.
+// handshake, and the resident memory after the burst as a share of the start, both of the
+// server just started and of the server once a few connections have come and gone: each
+// network thread's allocator keeps a cache of freed blocks that is filled by the first
+// connections it serves and then stays about the same size however many come later.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -36,6 +39,8 @@ const int SmokeDivisor = std::getenv("ZARVEK_BENCH_SMOKE") ? 20 : 1;
 const int IdleConnections = 2000 / SmokeDivisor;
 const int PendingHandshakes = 2000 / SmokeDivisor;
 const int BurstHandshakes = 4000 / SmokeDivisor;
+// Enough to pass every network thread a few dozen connections.
+const int WarmUpConnections = 256 / SmokeDivisor;
 constexpr std::size_t ClientThreads = 4;
 
 // Lets this process (and the server it starts, which inherits it) hold every connection.
@@ -131,10 +136,18 @@ void ConnectionMemory(benchmark::State& state) {
         const long startKiB = SettledKiB(server);
         bool ok = true;
 
+        {
+            Clients clients(certificates.CaFile());
+            ok = clients.Open(server.Port(), WarmUpConnections) && ok;
+        }
+        const long warmKiB = SettledKiB(server);
+
         long idleKiB = 0;
         {
             Clients clients(certificates.CaFile());
             ok = clients.Open(server.Port(), IdleConnections) && ok;
+            // From the cold start: the threads' caches are in it, as they are in a server's
+            // first connections.
             idleKiB = SettledKiB(server) - startKiB;
         }
         const long afterIdleKiB = SettledKiB(server);
@@ -169,6 +182,9 @@ void ConnectionMemory(benchmark::State& state) {
         state.counters["after_burst_KiB"] = static_cast<double>(afterBurstKiB);
         state.counters["after_burst_vs_start"] =
             static_cast<double>(afterBurstKiB) / static_cast<double>(startKiB);
+        state.counters["warm_KiB"] = static_cast<double>(warmKiB);
+        state.counters["after_burst_vs_warm"] =
+            static_cast<double>(afterBurstKiB) / static_cast<double>(warmKiB);
         state.counters["after_pending_vs_start"] =
             static_cast<double>(afterPendingKiB) / static_cast<double>(startKiB);
     }
