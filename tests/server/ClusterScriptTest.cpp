@@ -74,19 +74,6 @@ protected:
         return {Certificates->ServerCertFile(), Certificates->ServerKeyFile(), 2, {}, {}};
     }
 
-    // One sample of every node, in node order (0 for a node whose endpoint does not answer).
-    static std::vector<double> PerNode(const ClusterScript& cluster, const std::string& sample) {
-        std::vector<double> values;
-        for (const std::uint16_t port : cluster.MetricsPorts()) {
-            const std::optional<MetricsScrape::Answer> answer = MetricsScrape::Get(port);
-            const std::map<std::string, double> samples =
-                answer ? MetricsScrape::Samples(answer->Body) : std::map<std::string, double>{};
-            const auto found = samples.find(sample);
-            values.push_back(found == samples.end() ? 0 : found->second);
-        }
-        return values;
-    }
-
     static double Sum(const std::vector<double>& values) {
         double sum = 0;
         for (const double v : values) {
@@ -121,19 +108,19 @@ TEST_F(ClusterScriptTest, SaysWhatRunsWhereAndTheBalancerTakesTurnsWithoutTroubl
     ASSERT_TRUE(first.Connect(cluster.BalancerPort())) << first.LastError();
     ASSERT_TRUE(first.Send(R"({"t":"create"})"));
     EXPECT_EQ(Next(first, "created").value("t", ""), "created");
-    const std::vector<double> afterFirst = PerNode(cluster, waiting);
+    const std::vector<double> afterFirst = cluster.PerNode(waiting);
     EXPECT_EQ(Sum(afterFirst), 1) << "the first room is on one node";
     ASSERT_TRUE(second.Connect(cluster.BalancerPort())) << second.LastError();
     ASSERT_TRUE(second.Send(R"({"t":"create"})"));
     EXPECT_EQ(Next(second, "created").value("t", ""), "created");
-    EXPECT_EQ(PerNode(cluster, waiting), (std::vector<double>{1, 1})) << "the second room is on the other";
+    EXPECT_EQ(cluster.PerNode(waiting), (std::vector<double>{1, 1})) << "the second room is on the other";
 
     // haproxy has checked each node a few times by now (once a second, as a player connects):
     // not one handshake failed because of it, and nothing about it was logged.
     std::this_thread::sleep_for(2500ms);
     for (const char* stage : {"proxy_header", "tls", "upgrade", "websocket", "wrong_path"}) {
         EXPECT_EQ(
-            Sum(PerNode(cluster, std::string("zarvek_handshake_failures_total{stage=\"") + stage + "\"}")), 0)
+            Sum(cluster.PerNode(std::string("zarvek_handshake_failures_total{stage=\"") + stage + "\"}")), 0)
             << stage;
     }
     EXPECT_THAT(cluster.Output(), ::testing::Not(HasSubstr("handshake"))) << cluster.Output();
@@ -142,8 +129,17 @@ TEST_F(ClusterScriptTest, SaysWhatRunsWhereAndTheBalancerTakesTurnsWithoutTroubl
     // going round it, straight to a node, gets nowhere.
     RawWsClient direct(Certificates->CaFile());
     EXPECT_FALSE(direct.Connect(cluster.NodePorts()[0]));
-    EXPECT_EQ(PerNode(cluster, R"(zarvek_handshake_failures_total{stage="proxy_header"})"),
+    EXPECT_EQ(cluster.PerNode(R"(zarvek_handshake_failures_total{stage="proxy_header"})"),
               (std::vector<double>{1, 0}));
+
+    // haproxy's runtime API, listed with the rest, cuts one node's players and no one else's.
+    EXPECT_THAT(output, HasSubstr("haproxy runtime API on "));
+    const std::size_t firstNode = afterFirst[0] == 1 ? 0 : 1;
+    EXPECT_TRUE(cluster.DropConnections(firstNode));
+    EXPECT_TRUE(first.WaitClosed());
+    ASSERT_TRUE(second.Send(R"({"t":"ping"})"));
+    EXPECT_EQ(Next(second, "pong").value("t", ""), "pong");
+    EXPECT_FALSE(cluster.DropConnections(5)) << "no node-6";
 }
 
 TEST_F(ClusterScriptTest, ANodeThatStopsAnsweringGetsNoNewPlayersUntilItAnswersAgain) {
@@ -186,12 +182,12 @@ TEST_F(ClusterScriptTest, AGameCreatedOnOneNodeIsPlayedWithAGuestOnTheOther) {
     alice.Net().SendCreate();
     const auto created = NetClient::Created::Read(alice.Next("created"));
     ASSERT_TRUE(created && created->code);
-    const std::vector<double> rooms = PerNode(cluster, R"(zarvek_rooms{state="waiting"})");
+    const std::vector<double> rooms = cluster.PerNode(R"(zarvek_rooms{state="waiting"})");
     ASSERT_EQ(Sum(rooms), 1);
     const std::size_t home = rooms[0] == 1 ? 0 : 1;
 
     ASSERT_TRUE(bob.Connect(Url(cluster)));
-    const std::vector<double> connections = PerNode(cluster, "zarvek_connections");
+    const std::vector<double> connections = cluster.PerNode("zarvek_connections");
     ASSERT_GE(connections[1 - home], 1) << "Bob's connection is on the node without the room";
     bob.Net().SendJoin(*created->code);
     const auto aliceStart = NetClient::Start::Read(alice.Next("start"));
@@ -199,9 +195,9 @@ TEST_F(ClusterScriptTest, AGameCreatedOnOneNodeIsPlayedWithAGuestOnTheOther) {
     ASSERT_TRUE(aliceStart && bobStart);
     EXPECT_EQ(aliceStart->you, "X");
     EXPECT_EQ(bobStart->you, "O");
-    std::vector<double> relayed = PerNode(cluster, R"(zarvek_relayed_connections{direction="out"})");
+    std::vector<double> relayed = cluster.PerNode(R"(zarvek_relayed_connections{direction="out"})");
     EXPECT_EQ(relayed[1 - home], 1) << "Bob's node relays him";
-    relayed = PerNode(cluster, R"(zarvek_relayed_connections{direction="in"})");
+    relayed = cluster.PerNode(R"(zarvek_relayed_connections{direction="in"})");
     EXPECT_EQ(relayed[home], 1) << "the room's node plays him";
 
     // Moves both ways; each reaches both players as the same state.
@@ -215,7 +211,7 @@ TEST_F(ClusterScriptTest, AGameCreatedOnOneNodeIsPlayedWithAGuestOnTheOther) {
         ASSERT_TRUE(state && state->state && state->state->board);
         EXPECT_EQ((*state->state->board)[static_cast<std::size_t>(m[1] * 8 + m[2])], m[0] == 0 ? 1 : 2);
     }
-    EXPECT_EQ(PerNode(cluster, R"(zarvek_rooms{state="running"})")[home], 1) << "the room stays at home";
+    EXPECT_EQ(cluster.PerNode(R"(zarvek_rooms{state="running"})")[home], 1) << "the room stays at home";
 
     // The guest leaves through its own node; the host hears of it.
     bob.Net().Close();

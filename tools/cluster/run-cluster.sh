@@ -15,7 +15,10 @@
 # Prints what runs where, then "cluster ready"; SIGINT or SIGTERM (Ctrl+C) stops everything
 # and removes the folder. haproxy checks each node the way a player connects (TLS, then a
 # WebSocket upgrade answered with 101, after its own PROXY header), so a check is no failed
-# handshake in a node's log or metrics, as a bare TCP connect would be.
+# handshake in a node's log or metrics, as a bare TCP connect would be. haproxy's runtime API
+# listens on a socket in the folder that only this user may use: `show sess` lists the players'
+# connections, and `shutdown sessions server nodes/node-1` cuts every connection on node-1 the
+# way a lost network would, to watch the players come back (socat, or any UNIX-socket client).
 set -uo pipefail
 
 usage() {
@@ -203,6 +206,7 @@ done
 cat >"$folder/haproxy.cfg" <<CFG
 global
     maxconn 5000
+    stats socket "$folder/haproxy.sock" mode 600 level admin
 
 defaults
     mode tcp
@@ -239,6 +243,8 @@ for i in "${!nodes[@]}"; do
 done
 printf '  %-8s pid %-8s 127.0.0.1:%s, TCP round robin over %s node(s), PROXY protocol v2\n' haproxy "${pids[haproxy_index]}" \
     "$port" "${#nodes[@]}"
+printf '  %-8s haproxy runtime API on %s (shutdown sessions server nodes/node-N drops its players)\n' control \
+    "$folder/haproxy.sock"
 echo "Players connect to wss://localhost:$port/zarvek-competitive/ws (Ctrl+C stops everything)"
 echo "cluster ready"
 

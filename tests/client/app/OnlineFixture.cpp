@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -9,8 +10,10 @@
 
 #include "client/services/NetClient.h"
 #include "core/AxisCapture.h"
+#include "core/AxisSelection.h"
 #include "core/Board.h"
 #include "core/GameState.h"
+#include "core/Player.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/net/TlsTrust.h"
 #include "platform/scene/Node.h"
@@ -37,6 +40,34 @@ std::filesystem::path DeviceFolder(const std::string& name) {
 }
 
 } // namespace
+
+Script Shuffled(std::uint32_t seed) {
+    Script cells;
+    for (int r = 0; r < Core::Board::Size; ++r) {
+        for (int c = 0; c < Core::Board::Size; ++c) {
+            cells.push_back({r, c});
+        }
+    }
+    std::mt19937 engine(seed);
+    std::shuffle(cells.begin(), cells.end(), engine);
+    return cells;
+}
+
+Core::GameState Simulate(const Script& script) {
+    Core::GameState state(Core::Player::X);
+    for (const Core::Pos& at : script) {
+        state.Play(at, Core::AxisSelection{});
+    }
+    return state;
+}
+
+Script WinningScript() {
+    std::uint32_t seed = 0;
+    while (Simulate(Shuffled(seed)).IsDraw()) {
+        ++seed;
+    }
+    return Shuffled(seed);
+}
 
 OnlineDevice::OnlineDevice(const std::string& name, const std::string& url, const std::string& caFile)
     : _dir(DeviceFolder(name)) {
@@ -149,6 +180,16 @@ OnlineFixture::OnlineFixture(const std::vector<std::string>& serverOptions)
           ServerArguments(Certificates->ServerCertFile(), Certificates->ServerKeyFile(), serverOptions))),
       Alice(std::make_unique<OnlineDevice>("alice", Server->Url(), Certificates->CaFile())),
       Bob(std::make_unique<OnlineDevice>("bob", Server->Url(), Certificates->CaFile())) {}
+
+OnlineFixture::OnlineFixture(OnCluster)
+    : Cluster(std::make_unique<Zarvek::Testing::ClusterScript>(Zarvek::Testing::ClusterScript::Options{
+          Certificates->ServerCertFile(), Certificates->ServerKeyFile(), 2, {}, {}})) {
+    // The address the development game is built for, only on the balancer's port.
+    const std::string url =
+        "wss://localhost:" + std::to_string(Cluster->BalancerPort()) + "/zarvek-competitive/ws";
+    Alice = std::make_unique<OnlineDevice>("alice", url, Certificates->CaFile());
+    Bob = std::make_unique<OnlineDevice>("bob", url, Certificates->CaFile());
+}
 
 bool OnlineFixture::WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

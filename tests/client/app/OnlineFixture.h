@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,9 +13,11 @@
 
 #include "client/app/GameController.h"
 #include "client/app/GameRuntime.h"
+#include "core/GameState.h"
 #include "core/Pos.h"
 #include "platform/app/TestDriver.h"
 #include "tests/platform/net/support/TestCertificates.h"
+#include "tests/server/support/ClusterScript.h"
 #include "tests/server/support/ServerProcess.h"
 
 namespace Zarvek::Client::App::Testing {
@@ -60,9 +63,21 @@ private:
     bool _listening = false;
 };
 
+// Every cell once, in the order two devices tap them (X first, then alternating).
+using Script = std::vector<Core::Pos>;
+// Every cell of the board in an order the seed picks.
+Script Shuffled(std::uint32_t seed);
+// The game the server plays over the script: where a move offers a choice, it strikes the
+// axis's best way, as the core does without a selection.
+Core::GameState Simulate(const Script& script);
+// A script with a winner, so that a tally has something to count.
+Script WinningScript();
+
 // Two devices and the real game server on loopback with a throwaway CA, made afresh for each
-// test. The devices' frames are stepped alternately, as two machines would run side by
-// side; every wait is bounded in wall-clock time, since the server answers in real time.
+// test; or, for the tests of a cluster, the cluster script's Redis, two nodes and haproxy,
+// the devices connecting to the balancer. The devices' frames are stepped alternately, as two
+// machines would run side by side; every wait is bounded in wall-clock time, since the server
+// answers in real time.
 class OnlineFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
@@ -70,6 +85,8 @@ protected:
 
     // The server gets these options besides its certificate.
     explicit OnlineFixture(const std::vector<std::string>& serverOptions = {});
+    struct OnCluster {};
+    explicit OnlineFixture(OnCluster);
 
     // Steps both devices one frame until cond holds; false after timeout.
     bool WaitFor(const std::function<bool()>& cond,
@@ -91,7 +108,9 @@ protected:
     bool PlayPicking(OnlineDevice& mover, Core::Pos at, const std::vector<int>& plates);
 
     static inline Zarvek::Testing::TestCertificates* Certificates = nullptr;
+    // One of the two: the lone server, or the cluster.
     std::unique_ptr<Zarvek::Testing::ServerProcess> Server;
+    std::unique_ptr<Zarvek::Testing::ClusterScript> Cluster;
     std::unique_ptr<OnlineDevice> Alice;
     std::unique_ptr<OnlineDevice> Bob;
 };

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "core/AxisSelection.h"
 #include "core/Board.h"
 #include "core/GameState.h"
 #include "core/Player.h"
@@ -25,40 +22,6 @@ namespace {
 using Core::Player;
 using Core::Pos;
 using namespace std::chrono_literals;
-
-// Every cell once, in the order the two devices tap them (X first, then alternating).
-using Script = std::vector<Pos>;
-
-Script Shuffled(std::uint32_t seed) {
-    Script cells;
-    for (int r = 0; r < Core::Board::Size; ++r) {
-        for (int c = 0; c < Core::Board::Size; ++c) {
-            cells.push_back({r, c});
-        }
-    }
-    std::mt19937 engine(seed);
-    std::shuffle(cells.begin(), cells.end(), engine);
-    return cells;
-}
-
-// The game the server plays over the script: where a move offers a choice, it strikes the
-// axis's best way, as the core does without a selection.
-Core::GameState Simulate(const Script& script) {
-    Core::GameState state(Player::X);
-    for (const Pos& at : script) {
-        state.Play(at, Core::AxisSelection{});
-    }
-    return state;
-}
-
-// A script with a winner, so that the tally has something to count.
-Script WinningScript() {
-    std::uint32_t seed = 0;
-    while (Simulate(Shuffled(seed)).IsDraw()) {
-        ++seed;
-    }
-    return Shuffled(seed);
-}
 
 class OnlineFlowTest : public OnlineFixture {};
 

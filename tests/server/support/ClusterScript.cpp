@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/server/support/MetricsScrape.h"
 #include "tests/server/support/ServerProcess.h"
 
 extern char** environ;
@@ -210,11 +213,14 @@ void ClusterScript::ReadUntilReady() {
         std::this_thread::sleep_for(20ms);
     }
     static const std::regex line(R"(^ +(\S+) +pid (\d+) )");
+    static const std::regex control(R"(^ +control +haproxy runtime API on (\S+) )");
     std::istringstream lines(Output());
     for (std::string text; std::getline(lines, text);) {
         std::smatch match;
         if (std::regex_search(text, match, line)) {
             _processes[match[1].str()] = static_cast<pid_t>(std::stol(match[2].str()));
+        } else if (std::regex_search(text, match, control)) {
+            _balancerSocket = match[1].str();
         }
     }
 }
@@ -262,6 +268,55 @@ int ClusterScript::Wait(std::chrono::milliseconds timeout) {
         return _status;
     }
     return _status;
+}
+
+std::vector<double> ClusterScript::PerNode(const std::string& sample) const {
+    std::vector<double> values;
+    for (const std::uint16_t port : _metricsPorts) {
+        const std::optional<MetricsScrape::Answer> answer = MetricsScrape::Get(port);
+        const std::map<std::string, double> samples =
+            answer ? MetricsScrape::Samples(answer->Body) : std::map<std::string, double>{};
+        const auto found = samples.find(sample);
+        values.push_back(found == samples.end() ? 0 : found->second);
+    }
+    return values;
+}
+
+std::optional<std::string> ClusterScript::BalancerCommand(const std::string& command) const {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = _balancerSocket.string();
+    if (path.empty() || path.size() >= sizeof address.sun_path) {
+        return std::nullopt;
+    }
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    // haproxy answers a command that came without "prompt" and then closes the socket.
+    const timeval wait{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    const std::string line = command + "\n";
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string answer;
+    char chunk[4096];
+    for (ssize_t got; (got = ::recv(fd, chunk, sizeof chunk, 0)) > 0;) {
+        answer.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return answer;
+}
+
+bool ClusterScript::DropConnections(std::size_t node) const {
+    const std::optional<std::string> answer =
+        BalancerCommand("shutdown sessions server nodes/node-" + std::to_string(node + 1));
+    // A command haproxy took is answered with nothing but an empty line.
+    return answer && answer->find_first_not_of("\n") == std::string::npos;
 }
 
 bool ClusterScript::AnythingLeft() const {

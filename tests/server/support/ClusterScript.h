@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,15 @@ public:
     // Everything the script printed so far, both streams.
     std::string Output() const;
 
+    // One sample of every node's metrics, in node order (0 for a node whose endpoint does not
+    // answer or lacks the sample).
+    std::vector<double> PerNode(const std::string& sample) const;
+    // A command to haproxy's runtime API; its answer, or nothing when the socket would not take it.
+    std::optional<std::string> BalancerCommand(const std::string& command) const;
+    // Cuts every player's connection on node index (0 for node-1) at the balancer, as a lost
+    // network would; false when haproxy did not take the command.
+    bool DropConnections(std::size_t node) const;
+
     // What Ctrl+C in a terminal does: SIGINT to every process of the group.
     void Interrupt();
     // What a service manager does: SIGTERM to the script alone.
@@ -76,6 +86,7 @@ private:
     std::vector<std::uint16_t> _nodePorts;
     std::vector<std::uint16_t> _metricsPorts;
     std::map<std::string, pid_t> _processes;
+    std::filesystem::path _balancerSocket;
     std::filesystem::path _outputFile;
 };
 
