@@ -589,6 +589,7 @@ void RoomManager::SendStart(const Room& room, Outcome& out) {
 void RoomManager::SendState(const Room& room, const Room::PlayedMove& move, Outcome& out) {
     std::shared_ptr<const std::string> plain;
     std::shared_ptr<const std::string> extended;
+    out.Deliveries.reserve(out.Deliveries.size() + 2);
     for (std::size_t seat = 0; seat < 2; ++seat) {
         const Room::Seat& s = room.SeatAt(seat);
         if (!s.Connection) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -141,10 +140,18 @@ private:
     void FileTokens(const Room& room, Outcome& out);
     void Err(ConnectionId to, std::string_view text, Outcome& out);
 
+    // Hashes a code given as a string or a string_view alike, so lookups by view copy nothing.
+    struct CodeHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view code) const { return std::hash<std::string_view>{}(code); }
+    };
+
     Limits _limits;
     std::function<std::uint64_t()> _random;
     JoinGuard _joins;
-    std::map<std::string, Room, std::less<>> _rooms;
+    // Hashed rather than ordered: every move looks its room up under the server's one lock, and
+    // with thousands of rooms a tree walk of string comparisons was a good part of that time.
+    std::unordered_map<std::string, Room, CodeHash, std::equal_to<>> _rooms;
     std::unordered_map<ConnectionId, Member> _members;
     // Resume tokens by ResumeToken::LookupKey.
     std::unordered_map<std::string, SeatRef> _tokens;

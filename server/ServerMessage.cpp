@@ -1,5 +1,6 @@
 #include "server/ServerMessage.h"
 
+#include <array>
 #include <charconv>
 
 #include <nlohmann/json.hpp>
@@ -10,8 +11,13 @@ namespace Zarvek::Server {
 
 namespace {
 
+// The longest 32-bit integer in decimal, sign included.
+constexpr std::size_t MaxIntChars = 11;
+// The board's cells with their commas, at most.
+constexpr std::size_t BoardChars = static_cast<std::size_t>(Core::Board::CellCount) * (MaxIntChars + 1);
+
 void AppendInt(std::string& out, std::int32_t value) {
-    char digits[16];
+    char digits[MaxIntChars];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
     out.append(digits, result.ptr);
 }
@@ -30,15 +36,20 @@ std::string ServerMessage::Created(std::string_view code, Core::Player you) {
 // numbers and fixed names, so there is nothing to escape.
 void ServerMessage::AppendState(std::string& out, const Core::GameState& state) {
     out += "{\"board\":[";
+    // The cells go into one stack buffer and are appended at once: appending them one by one,
+    // each with its own capacity check, was most of the time spent on a state.
     const Core::Board& board = state.Board();
+    std::array<char, BoardChars> cells;
+    char* at = cells.data();
     for (std::int32_t r = 0; r < Core::Board::Size; ++r) {
         for (std::int32_t c = 0; c < Core::Board::Size; ++c) {
-            if (r != 0 || c != 0) {
-                out += ',';
+            if (at != cells.data()) {
+                *at++ = ',';
             }
-            AppendInt(out, board(r, c));
+            at = std::to_chars(at, at + MaxIntChars, board(r, c)).ptr;
         }
     }
+    out.append(cells.data(), at);
     out += "],\"cur\":\"";
     out += SideName(state.Current());
     out += "\",\"sx\":";
