@@ -2,10 +2,12 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
@@ -58,32 +60,21 @@ public:
                               boost::beast::bind_front_handler(&Session::Start, this->shared_from_this()));
     }
 
-    void Deliver(std::shared_ptr<const std::string> text) override {
-        boost::asio::post(_ws.get_executor(),
-                          [self = this->shared_from_this(), text = std::move(text)]() mutable {
-                              self->Queue(std::move(text));
-                          });
+    // Safe from any thread: the letter waits in the inbox, in order, until this session's
+    // thread takes it.
+    bool Hand(Letter letter) override {
+        std::lock_guard lock(_inboxMutex);
+        _inbox.push_back(std::move(letter));
+        return _inbox.size() == 1;
+    }
+
+    void Wake() override {
+        boost::asio::post(_ws.get_executor(), [self = this->shared_from_this()] { self->OpenInbox(); });
     }
 
     // Keeps the TLS context this session was made with alive as long as the session, so a
     // certificate reload can replace the listener's context under running connections.
     void HoldTls(std::shared_ptr<boost::asio::ssl::context> tls) { _tlsContext = std::move(tls); }
-
-    void Drop() override {
-        boost::asio::post(_ws.get_executor(), [self = this->shared_from_this()] { self->DropAfterFlush(); });
-    }
-
-    void GoAway(std::shared_ptr<const std::string> text) override {
-        boost::asio::post(_ws.get_executor(),
-                          [self = this->shared_from_this(), text = std::move(text)]() mutable {
-                              if (!self->_open && !self->_accepting) {
-                                  return self->Abort();
-                              }
-                              self->_closeCode = boost::beast::websocket::close_code::going_away;
-                              self->Queue(std::move(text));
-                              self->DropAfterFlush();
-                          });
-    }
 
 private:
     using ErrorCode = boost::beast::error_code;
@@ -239,6 +230,38 @@ private:
 
     // Section: writing.
 
+    // Takes every letter handed so far. The inbox and the vector it is swapped with keep their
+    // capacity, so a steady flow of letters allocates nothing.
+    void OpenInbox() {
+        {
+            std::lock_guard lock(_inboxMutex);
+            _opened.swap(_inbox);
+        }
+        for (Letter& letter : _opened) {
+            switch (letter.What) {
+            case Letter::Kind::Text:
+                Queue(std::move(letter.Text));
+                break;
+            case Letter::Kind::Drop:
+                DropAfterFlush();
+                break;
+            case Letter::Kind::GoAway:
+                GoAwayNow(std::move(letter.Text));
+                break;
+            }
+        }
+        _opened.clear();
+    }
+
+    void GoAwayNow(std::shared_ptr<const std::string> text) {
+        if (!_open && !_accepting) {
+            return Abort();
+        }
+        _closeCode = boost::beast::websocket::close_code::going_away;
+        Queue(std::move(text));
+        DropAfterFlush();
+    }
+
     void Queue(std::shared_ptr<const std::string> text) {
         if (_closing) {
             return;
@@ -317,6 +340,10 @@ private:
     std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> _upgrade;
     std::optional<boost::beast::http::response<boost::beast::http::string_body>> _rejection;
     std::deque<std::shared_ptr<const std::string>> _queue;
+    // Letters from other threads (see Peer), and the ones being acted on (this thread only).
+    std::mutex _inboxMutex;
+    std::vector<Letter> _inbox;
+    std::vector<Letter> _opened;
     std::shared_ptr<SharedState> _state;
     SessionSettings _settings;
     ConnectionId _id;

@@ -100,7 +100,7 @@ void SharedState::Attach(ConnectionId id, std::weak_ptr<Peer> peer) {
 
 void SharedState::Receive(ConnectionId from, std::string_view text) {
     const std::optional<ClientMessage> message = ClientMessage::Read(text);
-    std::vector<std::shared_ptr<Peer>> touched;
+    Touched touched;
     Outcome outcome;
     {
         std::lock_guard lock(_mutex);
@@ -120,7 +120,7 @@ void SharedState::Receive(ConnectionId from, std::string_view text) {
 }
 
 void SharedState::Leave(ConnectionId who) {
-    std::vector<std::shared_ptr<Peer>> touched;
+    Touched touched;
     Outcome outcome;
     {
         std::lock_guard lock(_mutex);
@@ -172,7 +172,7 @@ Metrics::Snapshot SharedState::Snapshot() const {
 
 void SharedState::Tick() {
     const auto now = std::chrono::steady_clock::now();
-    std::vector<std::shared_ptr<Peer>> touched;
+    Touched touched;
     Outcome outcome;
     {
         std::lock_guard lock(_mutex);
@@ -225,7 +225,7 @@ std::size_t SharedState::ConnectionCount() const {
     return _peers.size() - _remote.size();
 }
 
-void SharedState::Carry(Outcome& outcome, std::vector<std::shared_ptr<Peer>>& touched) {
+void SharedState::Carry(Outcome& outcome, Touched& touched) {
     if (_cluster) {
         _cluster->Follow(outcome.RoomsClosed, outcome.TokensFiled, outcome.TokensRetired);
     }
@@ -235,14 +235,12 @@ void SharedState::Carry(Outcome& outcome, std::vector<std::shared_ptr<Peer>>& to
     };
     for (Outcome::Delivery& delivery : outcome.Deliveries) {
         if (std::shared_ptr<Peer> peer = peerOf(delivery.To)) {
-            peer->Deliver(std::move(delivery.Text));
-            touched.push_back(std::move(peer));
+            touched.Hand(std::move(peer), {Peer::Letter::Kind::Text, std::move(delivery.Text)});
         }
     }
     for (const ConnectionId id : outcome.Drops) {
         if (std::shared_ptr<Peer> peer = peerOf(id)) {
-            peer->Drop();
-            touched.push_back(std::move(peer));
+            touched.Hand(std::move(peer), {Peer::Letter::Kind::Drop, nullptr});
         }
     }
 }
@@ -364,7 +362,7 @@ void SharedState::Unavailable(ConnectionId to, Outcome& out) {
 }
 
 void SharedState::Reserved(ConnectionId id, const std::string& code, ClusterNode::Reservation result) {
-    std::vector<std::shared_ptr<Peer>> touched;
+    Touched touched;
     Outcome outcome;
     {
         std::lock_guard lock(_mutex);
@@ -409,7 +407,7 @@ void SharedState::Reserved(ConnectionId id, const std::string& code, ClusterNode
 
 void SharedState::LookedUp(ConnectionId id, ClusterNode::Found found, const std::string& node) {
     _metrics.CountLookup(LookupOf(found));
-    std::vector<std::shared_ptr<Peer>> touched;
+    Touched touched;
     Outcome outcome;
     {
         std::lock_guard lock(_mutex);
@@ -452,7 +450,7 @@ void SharedState::AnswerHere(ConnectionId id, Routing& route, ClusterNode::Found
 }
 
 void SharedState::Opened(ConnectionId id, const std::string& node, ClusterNode::Found found) {
-    std::vector<std::shared_ptr<Peer>> touched;
+    Touched touched;
     Outcome outcome;
     {
         std::lock_guard lock(_mutex);
@@ -490,7 +488,7 @@ SharedState::Connection* SharedState::RelayedTo(ConnectionId id, const std::stri
 }
 
 void SharedState::FromNode(RelayEnvelope envelope) {
-    std::vector<std::shared_ptr<Peer>> touched;
+    Touched touched;
     Outcome outcome;
     std::optional<ConnectionId> sender;
     {
@@ -568,11 +566,11 @@ void SharedState::FromNode(RelayEnvelope envelope) {
             }
             if (envelope.Type == RelayEnvelope::Kind::Send) {
                 TrackOffer(connection->Routes(), envelope.Text);
-                peer->Deliver(std::make_shared<const std::string>(std::move(envelope.Text)));
+                touched.Hand(std::move(peer), {Peer::Letter::Kind::Text, std::make_shared<const std::string>(
+                                                                             std::move(envelope.Text))});
             } else {
-                peer->Drop();
+                touched.Hand(std::move(peer), {Peer::Letter::Kind::Drop, nullptr});
             }
-            touched.push_back(std::move(peer));
             return;
         }
         case RelayEnvelope::Kind::Release: {
@@ -663,7 +661,7 @@ void SharedState::TrackOffer(Routing& route, std::string_view text) {
 }
 
 void SharedState::NodeGone(const std::string& node) {
-    std::vector<std::shared_ptr<Peer>> touched;
+    Touched touched;
     Outcome outcome;
     {
         std::lock_guard lock(_mutex);
@@ -714,7 +712,7 @@ void SharedState::NodeGone(const std::string& node) {
 }
 
 void SharedState::ClusterDown() {
-    std::vector<std::shared_ptr<Peer>> touched;
+    Touched touched;
     Outcome outcome;
     {
         std::lock_guard lock(_mutex);
@@ -732,8 +730,7 @@ void SharedState::ClusterDown() {
                 connection.Routes().Held.clear();
                 connection.Routes().Bounced.clear();
                 if (std::shared_ptr<Peer> peer = connection.Session.lock()) {
-                    peer->Drop();
-                    touched.push_back(std::move(peer));
+                    touched.Hand(std::move(peer), {Peer::Letter::Kind::Drop, nullptr});
                 }
             }
         }

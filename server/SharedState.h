@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 #include "server/Metrics.h"
 #include "server/Outcome.h"
 #include "server/Peer.h"
@@ -148,10 +150,35 @@ private:
         }
     };
 
-    // Queues the outcome's texts and drops on the sessions; must run under the lock. The
-    // sessions touched are kept alive in touched until the caller has released the lock, so a
-    // session can never be destroyed (and call back in) while the lock is held.
-    void Carry(Outcome& outcome, std::vector<std::shared_ptr<Peer>>& touched);
+    // The peers handed letters while the lock was held, declared before the lock in each
+    // caller: they are kept alive until the lock has been released, so a session can never be
+    // destroyed (and call back in) while it is held, and those that asked for it are woken
+    // then, outside the lock.
+    class Touched {
+    public:
+        Touched() = default;
+        Touched(const Touched&) = delete;
+        Touched& operator=(const Touched&) = delete;
+        ~Touched() {
+            for (const auto& [peer, wake] : _peers) {
+                if (wake) {
+                    peer->Wake();
+                }
+            }
+        }
+
+        void Hand(std::shared_ptr<Peer> peer, Peer::Letter letter) {
+            const bool wake = peer->Hand(std::move(letter));
+            _peers.emplace_back(std::move(peer), wake);
+        }
+
+    private:
+        // A move reaches two players: room for them, and a few more, without an allocation.
+        boost::container::small_vector<std::pair<std::shared_ptr<Peer>, bool>, 4> _peers;
+    };
+
+    // Hands the outcome's texts and drops to the sessions; must run under the lock.
+    void Carry(Outcome& outcome, Touched& touched);
     // Writes the outcome's log lines and counts what it did.
     void WriteLog(const Outcome& outcome);
     void LogRefusals(std::chrono::steady_clock::time_point now);

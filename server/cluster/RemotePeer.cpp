@@ -8,27 +8,30 @@ namespace Zarvek::Server {
 RemotePeer::RemotePeer(std::shared_ptr<ClusterNode> cluster, std::string node, std::uint64_t connection)
     : _cluster(std::move(cluster)), _node(std::move(node)), _connection(connection) {}
 
-void RemotePeer::Deliver(std::shared_ptr<const std::string> text) {
-    RelayEnvelope envelope;
-    envelope.Type = RelayEnvelope::Kind::Send;
-    envelope.Connection = _connection;
-    envelope.Text = *text;
-    _cluster->Publish(_node, std::move(envelope));
+bool RemotePeer::Hand(Letter letter) {
+    switch (letter.What) {
+    case Letter::Kind::Text:
+        Publish(RelayEnvelope::Kind::Send, *letter.Text);
+        break;
+    case Letter::Kind::Drop:
+        Publish(RelayEnvelope::Kind::Drop);
+        break;
+    case Letter::Kind::GoAway:
+        Publish(RelayEnvelope::Kind::Send, ServerMessage::Left());
+        Publish(RelayEnvelope::Kind::Release);
+        break;
+    }
+    return false;
 }
 
-void RemotePeer::Drop() {
+void RemotePeer::Publish(RelayEnvelope::Kind type, std::string text) {
     RelayEnvelope envelope;
-    envelope.Type = RelayEnvelope::Kind::Drop;
+    envelope.Type = type;
     envelope.Connection = _connection;
-    _cluster->Publish(_node, std::move(envelope));
-}
-
-void RemotePeer::GoAway(std::shared_ptr<const std::string>) {
-    Deliver(std::make_shared<const std::string>(ServerMessage::Left()));
-    RelayEnvelope envelope;
-    envelope.Type = RelayEnvelope::Kind::Release;
-    envelope.Connection = _connection;
-    envelope.Seq = Handled;
+    envelope.Text = std::move(text);
+    if (type == RelayEnvelope::Kind::Release) {
+        envelope.Seq = Handled;
+    }
     _cluster->Publish(_node, std::move(envelope));
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "server/Peer.h"
+#include "server/cluster/RelayEnvelope.h"
 
 namespace Zarvek::Server {
 
@@ -19,11 +20,11 @@ class RemotePeer final : public Peer {
 public:
     RemotePeer(std::shared_ptr<ClusterNode> cluster, std::string node, std::uint64_t connection);
 
-    void Deliver(std::shared_ptr<const std::string> text) override;
-    void Drop() override;
-    // The home node is stopping: the player hears their room is gone, and the guest's node
-    // takes their connection back.
-    void GoAway(std::shared_ptr<const std::string> text) override;
+    // Publishes the letter at once, so it never needs waking. When the home node is stopping
+    // (GoAway) the player hears their room is gone, and the guest's node takes their
+    // connection back.
+    bool Hand(Letter letter) override;
+    void Wake() override {}
 
     const std::string& Node() const { return _node; }
     std::uint64_t Connection() const { return _connection; }
@@ -31,6 +32,8 @@ public:
     std::atomic<std::uint64_t> Handled{0};
 
 private:
+    void Publish(RelayEnvelope::Kind type, std::string text = {});
+
     std::shared_ptr<ClusterNode> _cluster;
     std::string _node;
     std::uint64_t _connection;
