@@ -22,7 +22,9 @@ namespace Zarvek::Server {
 // sits in which seat, the seats held for players who dropped, and the failed joins of each
 // connection and client address. The network side hands it every complete message text of a
 // connection, every departure and a regular tick, and carries out the Outcome it returns. It
-// is single-threaded by design; the network side serialises calls. Time is passed in (the
+// is single-threaded by design; the network side serialises calls, with one exception: a move
+// (Handle with one) only reads the maps and changes the sender's room, so moves of different
+// rooms may run at once while no other call runs. Time is passed in (the
 // clock's now by default), so tests drive grace periods and timeouts without waiting.
 class RoomManager {
 public:

@@ -100,6 +100,9 @@ void SharedState::Attach(ConnectionId id, std::weak_ptr<Peer> peer) {
 
 void SharedState::Receive(ConnectionId from, std::string_view text) {
     const std::optional<ClientMessage> message = ClientMessage::Read(text);
+    if (!_cluster && message && message->Type == ClientMessage::Kind::Move) {
+        return ReceiveMove(from, message);
+    }
     Touched touched;
     Outcome outcome;
     {
@@ -115,6 +118,26 @@ void SharedState::Receive(ConnectionId from, std::string_view text) {
         }
         Carry(outcome, touched);
         Settle(outcome, std::nullopt);
+    }
+    WriteLog(outcome);
+}
+
+void SharedState::ReceiveMove(ConnectionId from, const std::optional<ClientMessage>& move) {
+    Touched touched;
+    Outcome outcome;
+    {
+        std::shared_lock shared(_mutex);
+        if (_stopping || !_peers.contains(from)) {
+            return;
+        }
+        // Other rooms' moves may run meanwhile, but no call that changes which rooms there are
+        // or who sits where: the room found here stays, and only moves change it.
+        std::unique_lock<std::mutex> roomLock;
+        if (const Room* room = _rooms.RoomOf(from)) {
+            roomLock = std::unique_lock(_roomLocks[room->Serial() % _roomLocks.size()]);
+        }
+        outcome = _rooms.Handle(from, move);
+        Carry(outcome, touched);
     }
     WriteLog(outcome);
 }

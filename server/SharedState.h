@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,7 +34,9 @@ class RemotePeer;
 // connection caps (in all and per client address) and the tally of refused connections. Sessions
 // on any thread call in with their messages and departures; one lock serialises the room logic,
 // and the texts it produces are queued on the receiving sessions while the lock is held, so
-// every connection sees events in the order the rooms made them.
+// every connection sees events in the order the rooms made them. Moves, most of the traffic,
+// take that lock shared and the lock of their room besides: moves of different rooms run at
+// once, anything else still runs alone.
 //
 // On a node of a cluster (a ClusterNode is joined) it also routes: a create reserves its code
 // in the directory first; a join or resume for a room this node does not hold is looked up
@@ -183,6 +186,9 @@ private:
     void WriteLog(const Outcome& outcome);
     void LogRefusals(std::chrono::steady_clock::time_point now);
 
+    // A move of a lone server's connection, under the shared lock and its room's lock.
+    void ReceiveMove(ConnectionId from, const std::optional<ClientMessage>& move);
+
     // Handles one message of a local connection on a node of a cluster: starts a reservation
     // or a lookup when it needs one, hands it to the room logic otherwise.
     void Route(ConnectionId from, Connection& connection, std::string_view text,
@@ -205,7 +211,10 @@ private:
     // The connection if it is relayed to node (an answer from any other node is refused).
     Connection* RelayedTo(ConnectionId id, const std::string& node);
 
-    mutable std::mutex _mutex;
+    mutable std::shared_mutex _mutex;
+    // The locks a move takes for its room (by the room's serial) besides the shared one; two
+    // rooms on one lock only wait for each other.
+    std::array<std::mutex, 64> _roomLocks;
     RoomManager _rooms;
     std::unordered_map<ConnectionId, Connection> _peers;
     // Virtual connections by their node and number there.
