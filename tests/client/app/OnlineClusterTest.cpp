@@ -22,13 +22,8 @@ using Core::Player;
 using Core::Pos;
 using namespace std::chrono_literals;
 
-constexpr std::string_view Note = "Game/Bottom/OnlineNote";
 constexpr std::string_view ResultNote = "Game/Result/Card/Col/RNote";
 constexpr std::string_view Again = "Game/Result/Card/Col/RBtns/Btn_Ещё раз";
-
-std::string NoteOf(const OnlineDevice& device) {
-    return device.IsActive(Note) ? device.Text(Note) : "";
-}
 
 std::string Relayed(std::string_view direction) {
     return "zarvek_relayed_connections{direction=\"" + std::string(direction) + "\"}";
@@ -83,21 +78,21 @@ protected:
         const int back = other.ReceivedOfType("back");
 
         ASSERT_TRUE(Cluster->DropConnections(node));
-        ASSERT_TRUE(WaitOn(other, [&] { return NoteOf(other) == "Соперник переподключается…"; }))
-            << NoteOf(other);
-        ASSERT_TRUE(WaitOn(dropped, [&] { return NoteOf(dropped) == "Переподключение…"; }))
-            << NoteOf(dropped);
+        ASSERT_TRUE(WaitOn(other, [&] { return other.OnlineNote() == "Соперник переподключается…"; }))
+            << other.OnlineNote();
+        ASSERT_TRUE(WaitOn(dropped, [&] { return dropped.OnlineNote() == "Переподключение…"; }))
+            << dropped.OnlineNote();
         EXPECT_TRUE(dropped.IsActive("Game"));
         EXPECT_FALSE(dropped.IsActive("Result"));
 
         ASSERT_TRUE(WaitFor([&] {
-            return NoteOf(dropped).empty() && other.ReceivedOfType("back") == back + 1;
-        })) << NoteOf(dropped);
+            return dropped.OnlineNote().empty() && other.ReceivedOfType("back") == back + 1;
+        })) << dropped.OnlineNote();
         EXPECT_EQ(dropped.ReceivedOfType("resumed"), resumed + 1);
         EXPECT_EQ(dropped.Game().State()->Board(), board);
         EXPECT_EQ(dropped.Text("Game/Top/YouAre"), side);
         EXPECT_EQ(dropped.Text("Game/Top/TurnPill/TurnRow/Turn"), turn);
-        EXPECT_EQ(NoteOf(other), "");
+        EXPECT_EQ(other.OnlineNote(), "");
         EXPECT_TRUE(other.IsActive("Game"));
     }
 };
@@ -178,7 +173,7 @@ TEST_F(OnlineClusterTest, AConnectionCutOnEitherNodeComesBackToTheSameGame) {
         EXPECT_EQ(device->Game().State()->Board(), Alice->Game().State()->Board());
         EXPECT_EQ(device->ReceivedOfType("away"), 1);
         EXPECT_EQ(device->ReceivedOfType("err"), 0);
-        EXPECT_EQ(NoteOf(*device), "");
+        EXPECT_EQ(device->OnlineNote(), "");
     }
 }
 

@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::string_view StatusLine = "Lobby/LobbyCol/StatusRow/LStatus";
 constexpr std::string_view CodeLabel = "Lobby/LobbyCol/CodeRow/CodeChip/LCode";
+constexpr std::string_view NoteLine = "Game/Bottom/OnlineNote";
 constexpr std::string_view CodeInput = "Lobby/LobbyCol/JoinRow/Input";
 
 std::filesystem::path DeviceFolder(const std::string& name) {
@@ -118,6 +119,10 @@ std::string OnlineDevice::Status() const {
 
 std::string OnlineDevice::CodeLine() const {
     return IsActive(CodeLabel) ? Text(CodeLabel) : "";
+}
+
+std::string OnlineDevice::OnlineNote() const {
+    return IsActive(NoteLine) ? Text(NoteLine) : "";
 }
 
 void OnlineDevice::OpenLobby() {

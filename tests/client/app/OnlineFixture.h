@@ -40,6 +40,8 @@ public:
     // The lobby's status line, or "" while it is hidden.
     std::string Status() const;
     std::string CodeLine() const;
+    // The game screen's online note (a reconnect or a rematch offer), or "" while it is hidden.
+    std::string OnlineNote() const;
     std::string ResultTitle() const { return Text("RTitle"); }
 
     // Every message this device's client was handed, in order, since the lobby was first

@@ -24,12 +24,6 @@ using Core::Player;
 using Core::Pos;
 using namespace std::chrono_literals;
 
-constexpr std::string_view Note = "Game/Bottom/OnlineNote";
-
-std::string NoteOf(const OnlineDevice& device) {
-    return device.IsActive(Note) ? device.Text(Note) : "";
-}
-
 class OnlinePlayTest : public OnlineFixture {
 protected:
     explicit OnlinePlayTest(const std::vector<std::string>& serverOptions = {})
@@ -126,16 +120,17 @@ TEST_F(OnlinePlayTest, ARematchIsOfferedAndWaitsAMoveEndsTheOfferAndAcceptingSta
 
     Alice->Driver().Tap("Game/Bottom/Btn_Заново");
     ASSERT_TRUE(WaitFor([&] {
-        return NoteOf(*Bob) == "Соперник предлагает реванш" && NoteOf(*Alice) == "Ждём ответа соперника…";
-    })) << NoteOf(*Bob)
-        << " / " << NoteOf(*Alice);
+        return Bob->OnlineNote() == "Соперник предлагает реванш" &&
+               Alice->OnlineNote() == "Ждём ответа соперника…";
+    })) << Bob->OnlineNote()
+        << " / " << Alice->OnlineNote();
     EXPECT_FALSE(Alice->Game().State()->Board().IsEmpty(Pos(3, 3))) << "an offer alone changes nothing";
 
     // A move ends the offer: a later tap cannot wipe the game.
     ASSERT_TRUE(Play(*Bob, Pos(4, 4)));
-    ASSERT_TRUE(WaitFor([&] { return NoteOf(*Alice).empty() && NoteOf(*Bob).empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return Alice->OnlineNote().empty() && Bob->OnlineNote().empty(); }));
     Bob->Driver().Tap("Game/Bottom/Btn_Заново");
-    ASSERT_TRUE(WaitFor([&] { return NoteOf(*Alice) == "Соперник предлагает реванш"; }));
+    ASSERT_TRUE(WaitFor([&] { return Alice->OnlineNote() == "Соперник предлагает реванш"; }));
     EXPECT_FALSE(Bob->Game().State()->Board().IsEmpty(Pos(4, 4)));
 
     // Accepted: the next game, sides swapped, and no offer left.
@@ -145,8 +140,8 @@ TEST_F(OnlinePlayTest, ARematchIsOfferedAndWaitsAMoveEndsTheOfferAndAcceptingSta
                Bob->Game().State()->Board() == Core::Board();
     }));
     EXPECT_EQ(Alice->Text("Game/Top/YouAre"), "Вы — нолики");
-    EXPECT_EQ(NoteOf(*Alice), "");
-    EXPECT_EQ(NoteOf(*Bob), "");
+    EXPECT_EQ(Alice->OnlineNote(), "");
+    EXPECT_EQ(Bob->OnlineNote(), "");
 }
 
 TEST_F(OnlinePlayTest, ASilentConnectionIsNoticedAndTheSeatComesBackWithTheGame) {
@@ -159,14 +154,14 @@ TEST_F(OnlinePlayTest, ASilentConnectionIsNoticedAndTheSeatComesBackWithTheGame)
     // enough for its heartbeat to give the connection up.
     Server->Pause();
     ASSERT_TRUE(WaitOn(
-        *Alice, [&] { return NoteOf(*Alice) == "Переподключение…"; }, 20s));
+        *Alice, [&] { return Alice->OnlineNote() == "Переподключение…"; }, 20s));
     EXPECT_TRUE(Alice->IsActive("Game"));
     EXPECT_FALSE(Alice->IsActive("Result"));
     // A tap meanwhile goes nowhere.
     Alice->TapCell(6, 6);
     Server->Resume();
 
-    ASSERT_TRUE(WaitFor([&] { return NoteOf(*Alice).empty(); }, 20s)) << NoteOf(*Alice);
+    ASSERT_TRUE(WaitFor([&] { return Alice->OnlineNote().empty(); }, 20s)) << Alice->OnlineNote();
     EXPECT_EQ(Alice->Game().State()->Board(), board);
     EXPECT_EQ(Alice->Text("Game/Top/YouAre"), "Вы — крестики");
     EXPECT_EQ(Alice->Text("Game/Top/TurnPill/TurnRow/Turn"), "Ваш ход");
@@ -174,7 +169,7 @@ TEST_F(OnlinePlayTest, ASilentConnectionIsNoticedAndTheSeatComesBackWithTheGame)
     // Bob was told the opponent was away and is back, and the game goes on.
     ASSERT_TRUE(WaitFor([&] { return Bob->ReceivedOfType("back") == 1; }));
     EXPECT_EQ(Bob->ReceivedOfType("away"), 1);
-    EXPECT_EQ(NoteOf(*Bob), "");
+    EXPECT_EQ(Bob->OnlineNote(), "");
     ASSERT_TRUE(Play(*Alice, Pos(6, 6)));
     ASSERT_TRUE(Play(*Bob, Pos(1, 1)));
 }
@@ -191,12 +186,12 @@ TEST_F(ShortGraceTest, ASeatNotResumedWithinTheGraceIsLostForBoth) {
 
     Server->Pause();
     ASSERT_TRUE(WaitOn(
-        *Alice, [&] { return NoteOf(*Alice) == "Переподключение…"; }, 20s));
+        *Alice, [&] { return Alice->OnlineNote() == "Переподключение…"; }, 20s));
     Server->Resume();
     // Alice's device stands still past the grace; Bob sees her away, then gone.
     ASSERT_TRUE(WaitOn(
         *Bob, [&] { return Bob->ReceivedOfType("away") == 1; }, 10s));
-    EXPECT_EQ(NoteOf(*Bob), "Соперник переподключается…");
+    EXPECT_EQ(Bob->OnlineNote(), "Соперник переподключается…");
     EXPECT_TRUE(Bob->IsActive("Game/Top"));
     ASSERT_TRUE(WaitOn(
         *Bob, [&] { return Bob->IsActive("Result"); }, 10s));
