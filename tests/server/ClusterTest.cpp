@@ -103,6 +103,20 @@ protected:
         guest.Send(R"({"t":"join","code":")" + code + "\"}");
     }
 
+    // host creates a room, guest joins it, and both get their start.
+    static void StartRoom(RawWsClient& host, RawWsClient& guest) {
+        Join(guest, Create(host));
+        Next(host, "start");
+        Next(guest, "start");
+    }
+
+    // by offers a rematch and hears it back; the text the other player gets.
+    static std::string OfferRematch(RawWsClient& by, RawWsClient& other) {
+        by.Send(R"({"t":"rematch"})");
+        NextText(by, "offer");
+        return NextText(other, "offer");
+    }
+
     static void Move(RawWsClient& mover, int r, int c) {
         mover.Send(R"({"t":"move","r":)" + std::to_string(r) + R"(,"c":)" + std::to_string(c) + "}");
     }
@@ -275,15 +289,11 @@ TEST_F(ClusterTest, ANodeThatDiesTakesOnlyItsOwnRoomsDown) {
     // through A.
     auto eve = Connect(*A, false);
     auto frank = Connect(*A, false);
-    Join(*frank, Create(*eve));
-    Next(*eve, "start");
-    Next(*frank, "start");
+    StartRoom(*eve, *frank);
 
     auto alice = Connect(*A, true);
     auto bob = Connect(*B, true);
-    Join(*bob, Create(*alice));
-    Next(*alice, "start");
-    Next(*bob, "start");
+    StartRoom(*alice, *bob);
 
     auto carol = Connect(*B, false);
     auto dave = Connect(*A, false);
@@ -313,12 +323,8 @@ TEST_F(ClusterTest, AStandingOfferEndsBeforeLeftWhenTheRoomsNodeDiesAsWhenTheOpp
     // On A, both players local: the one whose offer stands leaves.
     auto alice = Connect(*A, true);
     auto bob = Connect(*A, true);
-    Join(*bob, Create(*alice));
-    Next(*alice, "start");
-    Next(*bob, "start");
-    alice->Send(R"({"t":"rematch"})");
-    NextText(*alice, "offer");
-    EXPECT_EQ(NextText(*bob, "offer"), R"({"t":"offer","by":"them"})");
+    StartRoom(*alice, *bob);
+    EXPECT_EQ(OfferRematch(*alice, *bob), R"({"t":"offer","by":"them"})");
     alice->Send(R"({"t":"leave"})");
     const std::vector<std::string> local = {NextText(*bob, "offer_end"), NextText(*bob, "left")};
 
@@ -326,21 +332,13 @@ TEST_F(ClusterTest, AStandingOfferEndsBeforeLeftWhenTheRoomsNodeDiesAsWhenTheOpp
     // Gina's, a move ended Gina's offer before.
     auto carol = Connect(*B, true);
     auto dave = Connect(*A, true);
-    Join(*dave, Create(*carol));
-    Next(*carol, "start");
-    Next(*dave, "start");
-    carol->Send(R"({"t":"rematch"})");
-    NextText(*carol, "offer");
-    EXPECT_EQ(NextText(*dave, "offer"), R"({"t":"offer","by":"them"})");
+    StartRoom(*carol, *dave);
+    EXPECT_EQ(OfferRematch(*carol, *dave), R"({"t":"offer","by":"them"})");
 
     auto gina = Connect(*B, true);
     auto hank = Connect(*A, true);
-    Join(*hank, Create(*gina));
-    Next(*gina, "start");
-    Next(*hank, "start");
-    gina->Send(R"({"t":"rematch"})");
-    NextText(*gina, "offer");
-    NextText(*hank, "offer");
+    StartRoom(*gina, *hank);
+    OfferRematch(*gina, *hank);
     Move(*gina, 0, 0);
     NextText(*hank, "offer_end");
     NextText(*hank, "state");
@@ -359,9 +357,7 @@ TEST_F(ClusterTest, AStandingOfferEndsBeforeLeftWhenTheRoomsNodeDiesAsWhenTheOpp
 TEST_F(ClusterTest, WithoutRedisLocalRoomsPlayOnAndCrossNodeJoinsFailUntilItIsBack) {
     auto alice = Connect(*A, true);
     auto bob = Connect(*A, true);
-    Join(*bob, Create(*alice));
-    Next(*alice, "start");
-    Next(*bob, "start");
+    StartRoom(*alice, *bob);
     auto waiting = Connect(*A, true);
     const std::string code = Create(*waiting);
 
@@ -391,9 +387,7 @@ TEST_F(ClusterTest, WithoutRedisLocalRoomsPlayOnAndCrossNodeJoinsFailUntilItIsBa
 TEST_F(ClusterTest, NothingIsLeftInRedisOnceRoomsEndOrANodeStops) {
     auto alice = Connect(*A, true);
     auto bob = Connect(*B, true);
-    Join(*bob, Create(*alice));
-    Next(*alice, "start");
-    Next(*bob, "start");
+    StartRoom(*alice, *bob);
     auto lonely = Connect(*B, false);
     Create(*lonely);
     EXPECT_EQ(Keys("zarvek:room:*").size(), 2u);
@@ -416,9 +410,7 @@ TEST_F(ClusterTest, NothingIsLeftInRedisOnceRoomsEndOrANodeStops) {
 TEST_F(ClusterTest, EnvelopesFromRedisSpeakOnlyForTheirOwnNodesConnections) {
     auto alice = Connect(*A, true);
     auto bob = Connect(*B, true);
-    Join(*bob, Create(*alice));
-    Next(*alice, "start");
-    Next(*bob, "start");
+    StartRoom(*alice, *bob);
     // Whoever else can publish may claim to be a node, but only for connections relayed from or
     // to that node; junk is refused and counted.
     for (int id = 1; id <= 12; ++id) {
