@@ -1,6 +1,6 @@
 #include "server/IoPool.h"
 
-#include <thread>
+#include <malloc.h>
 
 namespace Zarvek::Server {
 
@@ -16,22 +16,68 @@ boost::asio::io_context& IoPool::Next() {
 }
 
 void IoPool::Run() {
-    std::vector<std::thread> threads;
-    threads.emplace_back([this] { _accepting.run(); });
-    for (std::size_t i = 1; i < _contexts.size(); ++i) {
-        threads.emplace_back([context = _contexts[i].get()] { context->run(); });
+    std::thread accepting([this] { _accepting.run(); });
+    for (auto& context : _contexts) {
+        _threads.emplace_back([io = context.get()] { io->run(); });
     }
-    _contexts.front()->run();
-    for (std::thread& t : threads) {
-        t.join();
+    std::unique_lock lock(_mutex);
+    for (;;) {
+        _asked.wait(lock, [this] { return _stopping || _renewAsked; });
+        if (_stopping) {
+            break;
+        }
+        _renewAsked = false;
+        lock.unlock();
+        RenewEach();
+        lock.lock();
     }
+    lock.unlock();
+    for (std::thread& t : _threads) {
+        if (t.joinable()) {
+            t.join();
+        }
+    }
+    _threads.clear();
+    accepting.join();
 }
 
 void IoPool::Stop() {
-    for (auto& context : _contexts) {
-        context->stop();
+    {
+        // Under the lock, so that a renewal cannot restart a context after this has stopped it.
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+        for (auto& context : _contexts) {
+            context->stop();
+        }
+        _accepting.stop();
     }
-    _accepting.stop();
+    _asked.notify_all();
+}
+
+void IoPool::Renew() {
+    {
+        std::lock_guard lock(_mutex);
+        _renewAsked = true;
+    }
+    _asked.notify_all();
+}
+
+void IoPool::RenewEach() {
+    for (std::size_t i = 0; i < _contexts.size(); ++i) {
+        boost::asio::io_context& io = *_contexts[i];
+        io.stop();
+        // The old thread's cache goes back to the allocator as the thread ends.
+        _threads[i].join();
+        std::lock_guard lock(_mutex);
+        if (_stopping) {
+            // Stopped for good: the context stays without a thread.
+            continue;
+        }
+        io.restart();
+        _threads[i] = std::thread([&io] { io.run(); });
+    }
+    malloc_trim(0);
+    ++_renewals;
 }
 
 } // namespace Zarvek::Server

@@ -4,6 +4,7 @@
 #include <openssl/ssl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <boost/asio/ip/address.hpp>
@@ -33,6 +34,9 @@ constexpr auto TickInterval = std::chrono::milliseconds(250);
 constexpr rlim_t SpareDescriptors = 64;
 // How often freed memory is looked at after connections have gone.
 constexpr auto TrimEvery = std::chrono::seconds(1);
+// How far the connections must have fallen from their peak before the network threads are
+// renewed: below this, the threads' caches of freed blocks are a small part of what is kept.
+constexpr std::size_t RenewAfterFall = 512;
 
 } // namespace
 
@@ -159,13 +163,24 @@ void Server::TrimLater() {
         // A connection leaves the count a moment before its memory is freed, so a fall is
         // answered by a trim now and one on the next tick.
         const std::size_t connections = _state->ConnectionCount();
-        if (connections < _connectionsAtLastTrim) {
+        _peakSinceRenewal = std::max(_peakSinceRenewal, _state->TakePeakConnections());
+        const bool falling = connections < _connectionsAtLastTrim;
+        if (falling) {
             _trimsOwed = 2;
         }
         _connectionsAtLastTrim = connections;
         if (_trimsOwed > 0) {
             --_trimsOwed;
             malloc_trim(0);
+        }
+        // Once a large fall has come to rest, every connection that went has been freed; the
+        // blocks that the threads' caches still hold are all that pins their pages.
+        if (!falling && _peakSinceRenewal - connections >= RenewAfterFall &&
+            connections <= _peakSinceRenewal / 2) {
+            _log.Line("connections fell from " + std::to_string(_peakSinceRenewal) + " to " +
+                      std::to_string(connections) + ": renewing the network threads to return their memory");
+            _peakSinceRenewal = connections;
+            _pool.Renew();
         }
         TrimLater();
     });

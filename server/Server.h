@@ -63,6 +63,7 @@ private:
     boost::asio::steady_timer _trim;
     std::size_t _connectionsAtLastTrim = 0;
     int _trimsOwed = 0;
+    std::size_t _peakSinceRenewal = 0;
     ServerLog& _log;
     boost::asio::steady_timer _tick;
     boost::asio::steady_timer _stopWait;

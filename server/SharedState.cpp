@@ -1,6 +1,7 @@
 #include "server/SharedState.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <boost/asio/ip/address.hpp>
 
@@ -83,6 +84,7 @@ std::optional<ConnectionId> SharedState::Admit(const std::string& address) {
     const ConnectionId id = _nextId++;
     _peers[id].Address = address;
     _rooms.Connect(id, address);
+    _peakConnections = std::max(_peakConnections, _peers.size() - _remote.size());
     return id;
 }
 
@@ -246,6 +248,11 @@ void SharedState::Stop() {
 std::size_t SharedState::ConnectionCount() const {
     std::lock_guard lock(_mutex);
     return _peers.size() - _remote.size();
+}
+
+std::size_t SharedState::TakePeakConnections() {
+    std::lock_guard lock(_mutex);
+    return std::exchange(_peakConnections, _peers.size() - _remote.size());
 }
 
 void SharedState::Carry(Outcome& outcome, Touched& touched) {

@@ -70,6 +70,8 @@ public:
     void Refused(Refusal why);
 
     std::size_t ConnectionCount() const;
+    // The most connections open at once since the last call (or the start).
+    std::size_t TakePeakConnections();
     // Sessions that still exist, closing ones included (a stopping server waits for them).
     void SessionStarted() { ++_sessions; }
     void SessionEnded() { --_sessions; }
@@ -221,6 +223,7 @@ private:
     std::map<std::pair<std::string, std::uint64_t>, ConnectionId> _remote;
     std::shared_ptr<ClusterNode> _cluster;
     std::unordered_map<std::string, std::size_t> _perAddress;
+    std::size_t _peakConnections = 0;
     ConnectionId _nextId = 1;
     std::size_t _maxConnections;
     std::size_t _maxPerAddress;

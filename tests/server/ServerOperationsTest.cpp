@@ -67,6 +67,22 @@ void Move(Pair& pair, bool byX, int r, int c) {
     Next(*pair.O, "state");
 }
 
+// True once the server's log holds text at least times times (within five seconds).
+bool WaitForLog(const ServerProcess& server, const std::string& text, std::size_t times) {
+    for (int i = 0; i < 500; ++i) {
+        std::size_t seen = 0;
+        const std::string log = server.Log();
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+            ++seen;
+        }
+        if (seen >= times) {
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
 class ServerOperationsTest : public TlsServerTest {
 protected:
     static std::map<std::string, double> Scrape(const ServerProcess& server) {
@@ -221,25 +237,10 @@ TEST_F(ServerOperationsTest, SighupReloadsTheCertificateForNewConnectionsAndGame
     Pair game = OpenRoom(server.Port(), Certificates->CaFile());
     Move(game, true, 0, 0);
 
-    const auto waitForLog = [&](const std::string& text, std::size_t times) {
-        for (int i = 0; i < 500; ++i) {
-            std::size_t seen = 0;
-            const std::string log = server.Log();
-            for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
-                ++seen;
-            }
-            if (seen >= times) {
-                return true;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    };
-
     // A broken renewal keeps the old certificate.
     std::filesystem::resize_file(folder / "cert.pem", 10);
     server.Reload();
-    ASSERT_TRUE(waitForLog("certificate not reloaded", 1));
+    ASSERT_TRUE(WaitForLog(server, "certificate not reloaded", 1));
     RawWsClient stillOld(Certificates->CaFile());
     EXPECT_TRUE(stillOld.Connect(server.Port())) << stillOld.LastError();
 
@@ -247,7 +248,7 @@ TEST_F(ServerOperationsTest, SighupReloadsTheCertificateForNewConnectionsAndGame
     TestCertificates renewed;
     install(renewed.ServerCertFile(), renewed.ServerKeyFile());
     server.Reload();
-    ASSERT_TRUE(waitForLog("certificate reloaded", 1));
+    ASSERT_TRUE(WaitForLog(server, "certificate reloaded", 1));
     RawWsClient trustsNew(renewed.CaFile());
     EXPECT_TRUE(trustsNew.Connect(server.Port())) << trustsNew.LastError();
     RawWsClient trustsOld(Certificates->CaFile());
@@ -258,6 +259,45 @@ TEST_F(ServerOperationsTest, SighupReloadsTheCertificateForNewConnectionsAndGame
     Move(game, true, 2, 2);
     stillOld.Send(R"({"t":"create"})");
     Next(stillOld, "created");
+    EXPECT_TRUE(server.IsRunning());
+}
+
+TEST_F(ServerOperationsTest, AfterABurstOfConnectionsHasGoneGamesPlayOnAcrossTheThreadsRenewal) {
+    ServerProcess server(
+        TlsArguments({"--threads", "3", "--max-connections", "2000", "--max-connections-per-address", "2000",
+                      "--handshake-timeout", "30", "--metrics-port", "0"}));
+    Pair game = OpenRoom(server.Port(), Certificates->CaFile());
+    Move(game, true, 0, 0);
+    RawWsClient waiting(Certificates->CaFile());
+    ASSERT_TRUE(waiting.Connect(server.Port())) << waiting.LastError();
+    waiting.Send(R"({"t":"create"})");
+    const std::string code = Next(waiting, "created").value("code", "");
+
+    {
+        // A burst of connections that never get past their first bytes, then all gone.
+        boost::asio::io_context io;
+        const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"),
+                                                      server.Port());
+        std::vector<boost::asio::ip::tcp::socket> burst;
+        for (int i = 0; i < 700; ++i) {
+            burst.emplace_back(io).connect(endpoint);
+        }
+        for (int i = 0; i < 500 && Scrape(server)["zarvek_connections"] < 703; ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_EQ(Scrape(server)["zarvek_connections"], 703);
+    }
+    ASSERT_TRUE(WaitForLog(server, "connections fell from 703 to 3: renewing the network threads", 1))
+        << server.Log();
+
+    // The game, the waiting room and new connections all carry on.
+    Move(game, false, 1, 1);
+    Move(game, true, 2, 2);
+    RawWsClient guest(Certificates->CaFile());
+    ASSERT_TRUE(guest.Connect(server.Port())) << guest.LastError();
+    guest.Send(R"({"t":"join","code":")" + code + "\"}");
+    Next(waiting, "start");
+    Next(guest, "start");
     EXPECT_TRUE(server.IsRunning());
 }
 
