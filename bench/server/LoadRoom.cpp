@@ -2,13 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/server/EchoServer.h"
+
 namespace Zarvek::Bench {
 
 namespace net = boost::asio;
 
 LoadRoom::LoadRoom(net::io_context& io, net::ssl::context& tls, std::uint16_t port, Mode mode,
                    std::uint64_t seed, std::chrono::nanoseconds interval, const Control& control)
-    : _strand(net::make_strand(io)), _port(port), _mode(mode), _control(control), _random(seed),
+    : _strand(net::make_strand(io)), _port(port), _mode(mode), _control(control), _seed(seed), _random(seed),
       _interval(interval), _pace(_strand) {
     _players[0] = std::make_shared<LoadConnection>(_strand, tls);
     _players[1] = std::make_shared<LoadConnection>(_strand, tls);
@@ -20,10 +22,13 @@ void LoadRoom::Start(std::function<void(bool)> ready) {
     auto self = shared_from_this();
     const auto onMessage = [self](int player) {
         return [self, player](std::string_view text) {
-            if (self->_mode == Mode::Game) {
-                self->OnGameMessage(player, text);
-            } else {
-                self->OnEcho(player);
+            switch (self->_mode) {
+            case Mode::Game:
+                return self->OnGameMessage(player, text);
+            case Mode::Echo:
+                return self->OnEcho(player);
+            case Mode::PairedEcho:
+                return self->OnPairedEcho(player);
             }
         };
     };
@@ -41,6 +46,13 @@ void LoadRoom::Start(std::function<void(bool)> ready) {
                 self->_players[1]->Connect(
                     self->_port,
                     [self](bool second) {
+                        if (second && self->_mode == Mode::PairedEcho) {
+                            const std::string greeting =
+                                std::string(EchoServer::PairGreeting) + std::to_string(self->_seed);
+                            self->_players[0]->Send(greeting);
+                            self->_players[1]->Send(greeting);
+                            return;
+                        }
                         self->_ready(second);
                         if (second) {
                             self->SendMove(0);
@@ -59,8 +71,10 @@ void LoadRoom::Close() {
 }
 
 void LoadRoom::OnGameMessage(int player, std::string_view text) {
-    // Both players get every state, but only the second copy is parsed: the load generator runs
-    // out of time before the server does, so what it spends per move caps the figures.
+    // Both players get every state, but only the second copy is read, and only for whose turn
+    // it is and whether the game is over: the load generator runs out of time before the server
+    // does, so what it spends per move caps the figures. The room keeps its own board, since
+    // only its own moves fill it.
     if (text.starts_with(StatePrefix)) {
         if (_isX[static_cast<std::size_t>(player)] == _xToMove && _control.Measuring) {
             // The mover's own copy: the move is complete for it.
@@ -71,7 +85,7 @@ void LoadRoom::OnGameMessage(int player, std::string_view text) {
             return;
         }
         _statesSeen = 0;
-        return OnState(nlohmann::json::parse(text, nullptr, false));
+        return OnState(text);
     }
     const nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
     const std::string type = message.is_object() ? message.value("t", "") : "";
@@ -106,17 +120,18 @@ void LoadRoom::OnGameMessage(int player, std::string_view text) {
     }
 }
 
-void LoadRoom::OnState(const nlohmann::json& message) {
-    if (!message.is_object() || !message.contains("state")) {
+void LoadRoom::OnState(std::string_view text) {
+    // The server writes these two fields in this form; a state without them stops the room.
+    static constexpr std::string_view Cur = R"("cur":")";
+    static constexpr std::string_view Over = R"("over":)";
+    const std::size_t cur = text.find(Cur);
+    const std::size_t over = text.find(Over);
+    if (cur == std::string_view::npos || over == std::string_view::npos || cur + Cur.size() >= text.size() ||
+        over + Over.size() >= text.size()) {
         return;
     }
-    const nlohmann::json& state = message["state"];
-    const auto& board = state["board"];
-    for (std::size_t i = 0; i < 64 && i < board.size(); ++i) {
-        _board[i] = board[i].get<int>();
-    }
-    _xToMove = state.value("cur", "X") == "X";
-    _over = state.value("over", false);
+    _xToMove = text[cur + Cur.size()] == 'X';
+    _over = text[over + Over.size()] == 't';
     if (_control.Stopping) {
         return;
     }
@@ -163,10 +178,9 @@ void LoadRoom::SendMoveNow(int player) {
         return SendMoveNow(player);
     }
     const int at = empty[std::uniform_int_distribution<std::size_t>(0, empty.size() - 1)(_random)];
-    if (_mode == Mode::Echo) {
-        _board[static_cast<std::size_t>(at)] = 1;
-    }
+    _board[static_cast<std::size_t>(at)] = 1;
     _sentAt = Clock::now();
+    _mover = player;
     _players[static_cast<std::size_t>(player)]->Send(R"({"t":"move","r":)" + std::to_string(at / 8) +
                                                      R"(,"c":)" + std::to_string(at % 8) + "}");
 }
@@ -180,6 +194,34 @@ void LoadRoom::OnEcho(int player) {
         return;
     }
     SendMove(1 - player);
+}
+
+} // namespace Zarvek::Bench
+
+namespace Zarvek::Bench {
+
+void LoadRoom::OnPairedEcho(int player) {
+    if (_ready) {
+        // The greetings: once both are back, the pair is made.
+        if (++_statesSeen == 2) {
+            _statesSeen = 0;
+            _ready(true);
+            _ready = nullptr;
+            SendMove(0);
+        }
+        return;
+    }
+    if (player == _mover && _control.Measuring) {
+        _latencies.push_back(static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - _sentAt).count()));
+    }
+    if (++_statesSeen < 2) {
+        return;
+    }
+    _statesSeen = 0;
+    if (!_control.Stopping) {
+        SendMove(1 - _mover);
+    }
 }
 
 } // namespace Zarvek::Bench

@@ -25,11 +25,14 @@ namespace Zarvek::Bench {
 // sent once the state that allows it has reached both players (and, when the room is paced,
 // no sooner than its next slot), with a rematch whenever a game ends. Against the echo server
 // the same two connections take turns sending a move and waiting for it to come back. The room
-// keeps the move-to-state time of every move completed while the run is measuring.
+// keeps the move-to-state time of every move completed while the run is measuring. Against the
+// echo server's pairs, the two connections pair up and each move reaches both of them, as a
+// game's state does, before the other one moves.
 class LoadRoom : public std::enable_shared_from_this<LoadRoom> {
 public:
-    // Which server the room talks to: the game server, or the echo baseline.
-    enum class Mode { Game, Echo };
+    // Which server the room talks to: the game server, the echo baseline sending each move
+    // back, or the echo baseline sending each move to both connections of the room.
+    enum class Mode { Game, Echo, PairedEcho };
 
     // Flags the whole run shares.
     struct Control {
@@ -56,17 +59,19 @@ private:
 
     void OnGameMessage(int player, std::string_view text);
     // The second copy of a state, which both players have now seen.
-    void OnState(const nlohmann::json& message);
+    void OnState(std::string_view text);
     // Sends the next move for player, at once or at the room's next slot.
     void SendMove(int player);
     void SendMoveNow(int player);
     void OnEcho(int player);
+    void OnPairedEcho(int player);
 
     boost::asio::strand<boost::asio::io_context::executor_type> _strand;
     std::array<std::shared_ptr<LoadConnection>, 2> _players;
     std::uint16_t _port;
     Mode _mode;
     const Control& _control;
+    std::uint64_t _seed;
     std::mt19937_64 _random;
     std::function<void(bool)> _ready;
     std::chrono::nanoseconds _interval;
@@ -79,6 +84,7 @@ private:
     bool _xToMove = true;
     int _started = 0;
     int _statesSeen = 0;
+    int _mover = 0;
     bool _over = false;
     Clock::time_point _sentAt;
     std::vector<std::uint32_t> _latencies;

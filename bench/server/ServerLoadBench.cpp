@@ -1,15 +1,15 @@
 // Load generator for the game server: N rooms of two real TLS WebSocket clients each play
 // random legal games against the real zarvek-server on loopback, and the same load runs
-// against a bare Beast echo server. Each server gets two runs: paced at TargetMovesPerSecond
-// spread over the rooms (the latency figures: move-to-state p50 and p99 at that rate), and
-// unpaced, every room moving the moment its state arrives (the capacity: max_moves_per_s;
-// with every room always waiting, latency there is just rooms / throughput). Also prints the
-// server's resident memory per room and the game server's capacity as a share of the echo's,
-// and, from the unpaced runs, processor time per move of each server and of the load
-// generator. A game move is three messages (the move, its state to both players) where an
-// echoed one is two, and the load generator spends about as much per move as the server: when
-// its threads are at their limit the rates measure it, and the times per move still compare
-// the servers.
+// against a bare Beast echo server, twice: echoing each move back to its sender, and, with
+// the room's two connections paired up, sending each move to both of them. Each server gets
+// two runs: paced at TargetMovesPerSecond spread over the rooms (the latency figures:
+// move-to-state p50 and p99 at that rate), and unpaced, every room moving the moment its
+// state arrives (the capacity: max_moves_per_s; with every room always waiting, latency there
+// is just rooms / throughput). Also prints the server's resident memory per room and the game
+// server's capacity as a share of each echo's, and, from the unpaced runs, processor time per
+// move of each server and of the load generator. A game move is three messages (the move, its
+// state to both players), as a paired echo's is, where a plain echo's is two: the paired echo
+// is what any server must do for a room's move, the plain one a bound no game server reaches.
 #include <benchmark/benchmark.h>
 
 #include <pthread.h>
@@ -141,18 +141,21 @@ void RoomsPlaying(benchmark::State& state) {
         double loadSeconds = 0;
         LoadFigures echoPaced;
         LoadFigures echoMax;
+        LoadFigures pairedPaced;
+        LoadFigures pairedMax;
         {
             EchoServer server(certificates.ServerCertFile(), certificates.ServerKeyFile(), ServerThreads);
             const auto echoCpu = [&] { return server.CpuSeconds(); };
-            echoPaced = LoadRun::Timed(loadSeconds, [&] {
-                return RunLoad(
-                    server.Port(), LoadRoom::Mode::Echo, rooms, TargetMovesPerSecond, certificates.CaFile(),
-                    [] {}, echoCpu);
-            });
-            echoMax = LoadRun::Timed(loadSeconds, [&] {
-                return RunLoad(
-                    server.Port(), LoadRoom::Mode::Echo, rooms, 0, certificates.CaFile(), [] {}, echoCpu);
-            });
+            const auto load = [&](LoadRoom::Mode mode, double movesPerSecond) {
+                return LoadRun::Timed(loadSeconds, [&] {
+                    return RunLoad(
+                        server.Port(), mode, rooms, movesPerSecond, certificates.CaFile(), [] {}, echoCpu);
+                });
+            };
+            echoPaced = load(LoadRoom::Mode::Echo, TargetMovesPerSecond);
+            echoMax = load(LoadRoom::Mode::Echo, 0);
+            pairedPaced = load(LoadRoom::Mode::PairedEcho, TargetMovesPerSecond);
+            pairedMax = load(LoadRoom::Mode::PairedEcho, 0);
         }
         long baselineKiB = 0;
         long loadedKiB = 0;
@@ -181,7 +184,8 @@ void RoomsPlaying(benchmark::State& state) {
         }
         state.SetIterationTime(loadSeconds);
         if (!paced.Load.AllRoomsPlayed || !max.Load.AllRoomsPlayed || !echoPaced.Load.AllRoomsPlayed ||
-            !echoMax.Load.AllRoomsPlayed) {
+            !echoMax.Load.AllRoomsPlayed || !pairedPaced.Load.AllRoomsPlayed ||
+            !pairedMax.Load.AllRoomsPlayed) {
             state.SkipWithError("not every room could be opened");
         }
         state.counters["moves_per_s"] = paced.Load.MovesPerSecond;
@@ -200,6 +204,13 @@ void RoomsPlaying(benchmark::State& state) {
         state.counters["echo_cpu_us_per_move"] = echoMax.ServerCpuMicrosPerMove;
         state.counters["load_cpu_us_per_move"] = max.LoadCpuMicrosPerMove;
         state.counters["echo_load_cpu_us_per_move"] = echoMax.LoadCpuMicrosPerMove;
+        state.counters["paired_echo_p50_us"] = pairedPaced.Load.P50Micros;
+        state.counters["paired_echo_p99_us"] = pairedPaced.Load.P99Micros;
+        state.counters["paired_echo_max_moves_per_s"] = pairedMax.Load.MovesPerSecond;
+        state.counters["max_vs_paired_echo"] =
+            pairedMax.Load.MovesPerSecond > 0 ? max.Load.MovesPerSecond / pairedMax.Load.MovesPerSecond : 0;
+        state.counters["paired_echo_cpu_us_per_move"] = pairedMax.ServerCpuMicrosPerMove;
+        state.counters["paired_echo_load_cpu_us_per_move"] = pairedMax.LoadCpuMicrosPerMove;
         state.counters["cpu_vs_echo"] = echoMax.ServerCpuMicrosPerMove > 0
                                             ? max.ServerCpuMicrosPerMove / echoMax.ServerCpuMicrosPerMove
                                             : 0;
