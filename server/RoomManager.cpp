@@ -7,6 +7,7 @@
 
 #include "server/RoomCodes.h"
 #include "server/ServerMessage.h"
+#include "server/ShrinkTable.h"
 
 namespace Zarvek::Server {
 
@@ -111,6 +112,12 @@ Room* RoomManager::MutableRoomOf(ConnectionId who) {
     }
     const auto room = _rooms.find(member->second.RoomCode);
     return room == _rooms.end() ? nullptr : &room->second;
+}
+
+void RoomManager::ShrinkTables() {
+    ShrinkTable(_rooms);
+    ShrinkTable(_members);
+    ShrinkTable(_tokens);
 }
 
 void RoomManager::Connect(ConnectionId id, std::string address) {

@@ -63,6 +63,8 @@ public:
     Outcome Disconnect(ConnectionId who, Clock::time_point now = Clock::now());
     // Frees held seats whose grace has run out and closes rooms that waited too long.
     Outcome Expire(Clock::time_point now = Clock::now());
+    // Hands back the hash tables' room for entries that have gone (see SharedState).
+    void ShrinkTables();
 
     // For a node of a cluster, which reserves a code in the shared directory before it opens a
     // room: a free code when a create from this connection would open a room now, nothing when

@@ -34,9 +34,10 @@ constexpr auto TickInterval = std::chrono::milliseconds(250);
 constexpr rlim_t SpareDescriptors = 64;
 // How often freed memory is looked at after connections have gone.
 constexpr auto TrimEvery = std::chrono::seconds(1);
-// How far the connections must have fallen from their peak before the network threads are
-// renewed: below this, the threads' caches of freed blocks are a small part of what is kept.
-constexpr std::size_t RenewAfterFall = 512;
+// How far the connections must have fallen from their peak (and to at most half of it) before
+// the network threads are renewed: a smaller fall frees too few pages for the threads' caches
+// of freed blocks to be what keeps them.
+constexpr std::size_t RenewAfterFall = 128;
 
 } // namespace
 
@@ -180,6 +181,7 @@ void Server::TrimLater() {
             _log.Line("connections fell from " + std::to_string(_peakSinceRenewal) + " to " +
                       std::to_string(connections) + ": renewing the network threads to return their memory");
             _peakSinceRenewal = connections;
+            _state->ShrinkTables();
             _pool.Renew();
         }
         TrimLater();

@@ -7,6 +7,7 @@
 
 #include "server/RoomCodes.h"
 #include "server/ServerMessage.h"
+#include "server/ShrinkTable.h"
 #include "server/cluster/RemotePeer.h"
 
 namespace Zarvek::Server {
@@ -248,6 +249,13 @@ void SharedState::Stop() {
 std::size_t SharedState::ConnectionCount() const {
     std::lock_guard lock(_mutex);
     return _peers.size() - _remote.size();
+}
+
+void SharedState::ShrinkTables() {
+    std::lock_guard lock(_mutex);
+    ShrinkTable(_peers);
+    ShrinkTable(_perAddress);
+    _rooms.ShrinkTables();
 }
 
 std::size_t SharedState::TakePeakConnections() {

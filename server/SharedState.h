@@ -72,6 +72,10 @@ public:
     std::size_t ConnectionCount() const;
     // The most connections open at once since the last call (or the start).
     std::size_t TakePeakConnections();
+    // Hands back the room that the hash tables grew for their peak: a table's buckets never
+    // shrink by themselves, and after a burst they would keep pages resident that have
+    // nothing else on them.
+    void ShrinkTables();
     // Sessions that still exist, closing ones included (a stopping server waits for them).
     void SessionStarted() { ++_sessions; }
     void SessionEnded() { --_sessions; }

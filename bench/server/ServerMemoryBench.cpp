@@ -3,9 +3,9 @@
 // handshake, then a burst of full handshakes that all close again; its resident memory is read
 // from /proc after each step. Figures only: KiB per idle connection, KiB per pending
 // handshake, and the resident memory after the burst as a share of the start, both of the
-// server just started and of the server once a few connections have come and gone: each
-// network thread's allocator keeps a cache of freed blocks that is filled by the first
-// connections it serves and then stays about the same size however many come later.
+// server just started and of the server once a few hundred connections have come and gone.
+// What a server that has served connections keeps beyond its start is mostly the code they
+// ran, paged in from its files, and the reactor's record of each socket open at the peak.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
