@@ -176,8 +176,8 @@ void Server::TrimLater() {
         }
         // Once a large fall has come to rest, every connection that went has been freed; the
         // blocks that the threads' caches still hold are all that pins their pages.
-        if (!falling && _peakSinceRenewal - connections >= RenewAfterFall &&
-            connections <= _peakSinceRenewal / 2) {
+        const std::size_t fall = _peakSinceRenewal > connections ? _peakSinceRenewal - connections : 0;
+        if (!falling && fall >= RenewAfterFall && connections <= _peakSinceRenewal / 2) {
             _log.Line("connections fell from " + std::to_string(_peakSinceRenewal) + " to " +
                       std::to_string(connections) + ": renewing the network threads to return their memory");
             _peakSinceRenewal = connections;

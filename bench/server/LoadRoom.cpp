@@ -196,10 +196,6 @@ void LoadRoom::OnEcho(int player) {
     SendMove(1 - player);
 }
 
-} // namespace Zarvek::Bench
-
-namespace Zarvek::Bench {
-
 void LoadRoom::OnPairedEcho(int player) {
     if (_ready) {
         // The greetings: once both are back, the pair is made.
