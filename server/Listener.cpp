@@ -6,6 +6,7 @@
 
 #include "server/LeanTlsStream.h"
 #include "server/NetErrors.h"
+#include "server/PlainSessions.h"
 #include "server/ProxyHeaderReader.h"
 #include "server/Session.h"
 
@@ -182,10 +183,7 @@ void Listener::StartSession(ConnectionId id, tcp::socket socket, std::shared_ptr
         session->Run();
         peer = std::move(session);
     } else {
-        auto session = std::make_shared<Session<beast::tcp_stream>>(_state, _settings, id, std::move(socket));
-        _state->Attach(id, session);
-        session->Run();
-        peer = std::move(session);
+        peer = PlainSessions::Start(_state, _settings, id, std::move(socket));
     }
     // A stop that began while the session was being made may have missed it.
     if (_stopped) {
