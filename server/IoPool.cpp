@@ -2,6 +2,9 @@
 
 #include <malloc.h>
 
+#include <future>
+#include <system_error>
+
 namespace Zarvek::Server {
 
 IoPool::IoPool(std::size_t threads) {
@@ -33,9 +36,7 @@ void IoPool::Run() {
     }
     lock.unlock();
     for (std::thread& t : _threads) {
-        if (t.joinable()) {
-            t.join();
-        }
+        t.join();
     }
     _threads.clear();
     accepting.join();
@@ -65,16 +66,30 @@ void IoPool::Renew() {
 void IoPool::RenewEach() {
     for (std::size_t i = 0; i < _contexts.size(); ++i) {
         boost::asio::io_context& io = *_contexts[i];
+        // The new thread exists before the old one is let go: when no thread can be made, the
+        // old one simply goes on.
+        std::promise<void> gate;
+        std::thread next;
+        try {
+            next = std::thread([&io, go = gate.get_future()] {
+                go.wait();
+                io.run();
+            });
+        } catch (const std::system_error&) {
+            continue;
+        }
         io.stop();
         // The old thread's cache goes back to the allocator as the thread ends.
         _threads[i].join();
-        std::lock_guard lock(_mutex);
-        if (_stopping) {
-            // Stopped for good: the context stays without a thread.
-            continue;
+        _threads[i] = std::move(next);
+        {
+            // A context stopped for good stays stopped, and its new thread returns at once.
+            std::lock_guard lock(_mutex);
+            if (!_stopping) {
+                io.restart();
+            }
         }
-        io.restart();
-        _threads[i] = std::thread([&io] { io.run(); });
+        gate.set_value();
     }
     malloc_trim(0);
     ++_renewals;
