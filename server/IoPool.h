@@ -40,10 +40,10 @@ public:
     // memory back to the system. The allocator keeps a cache of freed blocks for every thread
     // and only a thread's end empties it; after a burst of connections has closed, those few
     // hundred blocks lie scattered over pages that would otherwise be free, and keep about
-    // two megabytes per thread resident. A context pauses for as long as it takes to start a
-    // thread; its connections, timers and queued handlers carry on where they were. Safe from
-    // any thread, also from a handler; returns at once, and asks made while a renewal runs
-    // are met by it.
+    // two megabytes per thread resident. A context pauses while its old thread finishes the
+    // handler it is in and ends; its connections, timers and queued handlers carry on where
+    // they were. Safe from any thread, also from a handler; returns at once, and any number of
+    // asks made while a renewal runs bring one more after it.
     void Renew();
     // Renewals done so far.
     std::size_t Renewals() const { return _renewals; }
