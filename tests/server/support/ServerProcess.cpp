@@ -176,9 +176,32 @@ bool ServerProcess::Terminate(std::chrono::milliseconds timeout) {
 }
 
 void ServerProcess::Pause() {
-    if (_pid > 0) {
-        ::kill(_pid, SIGSTOP);
+    if (_pid <= 0) {
+        return;
     }
+    ::kill(_pid, SIGSTOP);
+    // The signal is taken by one thread, which then stops the others: until it has run, the
+    // rest may still answer. Frozen means every thread shows as stopped.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!AllThreadsStopped() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool ServerProcess::AllThreadsStopped() const {
+    const std::filesystem::path tasks = "/proc/" + std::to_string(_pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream in(task.path() / "stat");
+        std::string line;
+        std::getline(in, line);
+        // The state follows the command name, which is in parentheses and may hold spaces.
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'T') {
+            return false;
+        }
+    }
+    return !error;
 }
 
 void ServerProcess::Resume() {

@@ -39,6 +39,7 @@ public:
     bool Terminate(std::chrono::milliseconds timeout);
     // Freezes and thaws the process (SIGSTOP / SIGCONT): while frozen nothing it would send
     // arrives, so a test can tell what a client does on its own from what the server answers.
+    // Pause returns once every thread has stopped.
     void Pause();
     void Resume();
     // Sends SIGHUP: the server reloads its certificate.
@@ -50,6 +51,8 @@ public:
     static std::string Binary();
 
 private:
+    bool AllThreadsStopped() const;
+
     pid_t _pid = -1;
     std::uint16_t _port = 0;
     std::uint16_t _metricsPort = 0;
