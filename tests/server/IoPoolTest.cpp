@@ -113,7 +113,7 @@ TEST(IoPoolTest, ARenewalMovesEachContextToANewThreadAndItsWorkGoesOn) {
     running.Stop();
 }
 
-TEST(IoPoolTest, AsksMadeWhileARenewalRunsAreMetByIt) {
+TEST(IoPoolTest, AsksMadeWhileARenewalRunsBringOneMoreAtMost) {
     RunningPool running(2);
     for (int i = 0; i < 50; ++i) {
         running.Pool.Renew();
