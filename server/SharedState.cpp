@@ -72,7 +72,7 @@ std::optional<ConnectionId> SharedState::Admit(const std::string& address) {
     if (_stopping) {
         return std::nullopt;
     }
-    if (_peers.size() - _remote.size() >= _maxConnections) {
+    if (LocalConnections() >= _maxConnections) {
         ++_refused[static_cast<std::size_t>(Refusal::ServerFull)];
         return std::nullopt;
     }
@@ -85,7 +85,7 @@ std::optional<ConnectionId> SharedState::Admit(const std::string& address) {
     const ConnectionId id = _nextId++;
     _peers[id].Address = address;
     _rooms.Connect(id, address);
-    _peakConnections = std::max(_peakConnections, _peers.size() - _remote.size());
+    _peakConnections = std::max(_peakConnections, LocalConnections());
     return id;
 }
 
@@ -179,7 +179,7 @@ void SharedState::Leave(ConnectionId who) {
 Metrics::Snapshot SharedState::Snapshot() const {
     std::lock_guard lock(_mutex);
     Metrics::Snapshot snapshot;
-    snapshot.Connections = _peers.size() - _remote.size();
+    snapshot.Connections = LocalConnections();
     if (_cluster) {
         snapshot.RedisConfigured = true;
         snapshot.RedisConnected = _cluster->Connected();
@@ -248,7 +248,7 @@ void SharedState::Stop() {
 
 std::size_t SharedState::ConnectionCount() const {
     std::lock_guard lock(_mutex);
-    return _peers.size() - _remote.size();
+    return LocalConnections();
 }
 
 void SharedState::ShrinkTables() {
@@ -260,7 +260,7 @@ void SharedState::ShrinkTables() {
 
 std::size_t SharedState::TakePeakConnections() {
     std::lock_guard lock(_mutex);
-    return std::exchange(_peakConnections, _peers.size() - _remote.size());
+    return std::exchange(_peakConnections, LocalConnections());
 }
 
 void SharedState::Carry(Outcome& outcome, Touched& touched) {

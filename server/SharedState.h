@@ -192,6 +192,10 @@ private:
     void WriteLog(const Outcome& outcome);
     void LogRefusals(std::chrono::steady_clock::time_point now);
 
+    // Connections to this node's own clients: every peer but those relayed from other nodes.
+    // Under the lock.
+    std::size_t LocalConnections() const { return _peers.size() - _remote.size(); }
+
     // A move of a lone server's connection, under the shared lock and its room's lock.
     void ReceiveMove(ConnectionId from, const std::optional<ClientMessage>& move);
 
